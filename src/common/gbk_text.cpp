@@ -1,0 +1,79 @@
+#include "common/gbk_text.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace qg::text {
+
+namespace {
+
+// GB18030 is a superset of GBK that gives every Unicode character a byte form.
+constexpr const char* kCodecName = "GB18030";
+
+qsizetype gbkLengthOfCodePoint(const QString& text, qsizetype index, qsizetype units) {
+    QStringEncoder encoder(kCodecName);
+    return QByteArray(encoder.encode(QStringView(text).mid(index, units))).size();
+}
+
+}  // namespace
+
+QByteArray toGbk(const QString& text) {
+    QStringEncoder encoder(kCodecName);
+    return encoder.encode(text);
+}
+
+QString fromGbk(const QByteArray& bytes) {
+    QStringDecoder decoder(kCodecName);
+    return decoder.decode(bytes);
+}
+
+qsizetype gbkLength(const QString& text) { return toGbk(text).size(); }
+
+QString cutToGbkBytes(const QString& text, qsizetype maxBytes) {
+    if (maxBytes <= 0) {
+        return {};
+    }
+    qsizetype used = 0;
+    qsizetype index = 0;
+    while (index < text.size()) {
+        const QChar unit = text.at(index);
+        qsizetype units = 1;
+        if (unit.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate()) {
+            units = 2;
+        }
+        // ASCII is one byte in every GBK form; only the rest needs the encoder.
+        const qsizetype bytes = unit.unicode() < 0x80 ? 1 : gbkLengthOfCodePoint(text, index, units);
+        if (used + bytes > maxBytes) {
+            break;
+        }
+        used += bytes;
+        index += units;
+    }
+    return text.left(index);
+}
+
+QString trimSpaces(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == u' ') {
+        ++begin;
+    }
+    while (end > begin && text.at(end - 1) == u' ') {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+QString removeAllSpaces(const QString& text) {
+    QString result = text;
+    result.remove(u' ');
+    return result;
+}
+
+bool equalsIgnoreCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool containsIgnoreCase(const QString& haystack, const QString& needle) {
+    return haystack.contains(needle, Qt::CaseInsensitive);
+}
+
+}  // namespace qg::text

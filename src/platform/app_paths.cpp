@@ -1,0 +1,37 @@
+#include "platform/app_paths.h"
+
+#include <QDir>
+
+namespace qg::platform {
+
+namespace {
+
+QString xdgFolder(const char* variable, const QString& fallbackBelowHome) {
+    const QString value = qEnvironmentVariable(variable);
+    // The XDG rules ignore a relative value.
+    if (!value.isEmpty() && QDir::isAbsolutePath(value)) {
+        return QDir::cleanPath(value);
+    }
+    return QDir::cleanPath(QDir::homePath() + u'/' + fallbackBelowHome);
+}
+
+}  // namespace
+
+QString userDataFolder() { return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")); }
+
+QString programFolder() { return userDataFolder() + QStringLiteral("/quillgate"); }
+
+QString programPath(const QString& relative) { return programFolder() + u'/' + relative; }
+
+QString configFolder() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/quillgate"); }
+
+bool ensureProgramFolders() {
+    QDir root(programFolder());
+    bool ok = root.mkpath(QStringLiteral("."));
+    for (const char* sub : {"Data", "Data/Cook", "Module"}) {
+        ok = root.mkpath(QString::fromLatin1(sub)) && ok;
+    }
+    return ok;
+}
+
+}  // namespace qg::platform

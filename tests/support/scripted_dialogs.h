@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+#include <optional>
+
+#include "platform/dialogs.h"
+
+namespace qg::testing {
+
+// Dialogs answered from queues that a test fills beforehand; every message shown is recorded.
+// An empty queue gives the cancelling answer (Cancel / No / Ok for a one-button box, no text, no path).
+class ScriptedDialogs final : public platform::Dialogs {
+public:
+    QQueue<platform::MessageAnswer> messageAnswers;
+    QQueue<std::optional<QString>> textAnswers;
+    QQueue<QString> fileAnswers;  // open, save and folder dialogs share this queue
+
+    QList<platform::MessageRequest> messages;  // every message shown, in order
+    QStringList textPrompts;
+    QList<platform::FileDialogRequest> fileRequests;
+    QStringList folderTitles;
+
+    platform::MessageAnswer showMessage(QWidget* parent, const platform::MessageRequest& request) override;
+    std::optional<QString> askText(QWidget* parent, const QString& prompt, const QString& title,
+                                   const QString& initialText) override;
+    QString chooseOpenFile(QWidget* parent, const platform::FileDialogRequest& request) override;
+    QString chooseSaveFile(QWidget* parent, const platform::FileDialogRequest& request) override;
+    QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
+
+    // The texts of the messages shown, in order.
+    QStringList messageTexts() const;
+};
+
+}  // namespace qg::testing

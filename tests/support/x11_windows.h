@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// What a window manager does for a user, for end-to-end tests against real program windows on the X display.
+namespace qg::testing {
+
+// The first top-level window whose name is exactly title, waiting up to timeoutMs; 0 when none appeared.
+unsigned long waitForWindow(const QString& title, int timeoutMs);
+
+// Asks the window to close, as a title bar's close button does (WM_DELETE_WINDOW).
+bool requestClose(unsigned long window);
+
+}  // namespace qg::testing
