@@ -25,6 +25,8 @@ QString programPath(const QString& relative) { return programFolder() + u'/' + r
 
 QString configFolder() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/quillgate"); }
 
+QString sharedCookieJarPath() { return programFolder() + QStringLiteral("/cookies.txt"); }
+
 bool ensureProgramFolders() {
     QDir root(programFolder());
     bool ok = root.mkpath(QStringLiteral("."));

@@ -17,6 +17,10 @@ QString configFolder();
 // $XDG_DATA_HOME (default ~/.local/share): the user's data folder, home of the shared cookie jar.
 QString userDataFolder();
 
+// The per-user cookie jar (Netscape cookie-file format) that domain-scanner writes and quillgate loads
+// into its web profile at start-up: userDataFolder()/quillgate/cookies.txt.
+QString sharedCookieJarPath();
+
 // The installation step: creates the program folder with Data/, Data/Cook/ and Module/ when missing.
 // Returns false when a folder could not be made.
 bool ensureProgramFolders();

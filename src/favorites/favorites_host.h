@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace qg::favorites {
+
+// What the favorites pane needs of the browser window it lives in.
+class FavoritesHost {
+public:
+    virtual ~FavoritesHost() = default;
+    virtual void openInNewTab(const QString& url) = 0;
+    virtual QString currentPageTitle() const = 0;
+    virtual QString currentPageUrl() const = 0;
+};
+
+}  // namespace qg::favorites
