@@ -1,0 +1,82 @@
+#include "favorites/database_compaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <system_error>
+
+#include "favorites/file_system_names.h"
+#include "favorites/sqlite_database.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace qg::favorites {
+
+namespace {
+
+// Makes the file's bytes (or a folder's entries) durable before anything depends on them.
+bool flushToDisk(const QString& path) {
+#ifdef Q_OS_UNIX
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool flushed = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return flushed;
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
+}
+
+bool vacuumInto(const QString& source, const QString& target) {
+    const std::unique_ptr<SqliteDatabase> database = SqliteDatabase::openExisting(source);
+    if (database == nullptr) {
+        return false;
+    }
+    return database->statement("VACUUM INTO ?1").bind(1, target).run();
+}
+
+}  // namespace
+
+bool replaceFileAtomically(const QString& from, const QString& to) {
+    std::error_code error;
+    std::filesystem::rename(toFileSystemPath(from), toFileSystemPath(to), error);
+    return !error;
+}
+
+CompactOutcome compactDatabaseFile(const QString& path, const ReplaceFile& replace) {
+    const QFileInfo given(path);
+    if (!given.isFile()) {
+        return CompactOutcome::NoDatabase;
+    }
+    // Replace the real file, not a symbolic link pointing at it.
+    const QFileInfo database(given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath());
+
+    QTemporaryFile scratch(database.dir().filePath(database.fileName() + QStringLiteral(".compact-XXXXXX")));
+    if (!scratch.open()) {
+        return CompactOutcome::CompactionFailed;
+    }
+    // VACUUM INTO wants an empty file or none; the scratch file stays reserved under its unique name.
+    scratch.close();
+    const QString scratchPath = scratch.fileName();
+
+    if (!vacuumInto(database.filePath(), scratchPath) || !flushToDisk(scratchPath)) {
+        return CompactOutcome::CompactionFailed;  // the scratch file is removed with its owner
+    }
+    QFile::setPermissions(scratchPath, QFile::permissions(database.filePath()));
+    if (!replace(scratchPath, database.filePath())) {
+        return CompactOutcome::ReplacementFailed;
+    }
+    scratch.setAutoRemove(false);
+    flushToDisk(database.path());
+    return CompactOutcome::Done;
+}
+
+}  // namespace qg::favorites

@@ -1,0 +1,257 @@
+#include "favorites/favorites_store.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+
+#include "accounts/keyed_file.h"
+#include "favorites/sqlite_database.h"
+#include "favorites/store_location.h"
+#include "platform/settings.h"
+
+namespace qg::favorites {
+
+namespace {
+
+// The columns' collation makes every "=" below, the grouping and the ordering ignore letter case.
+constexpr const char* kListCategories =
+    "select 目录分类, min(编号) from 目录分类库 group by 目录分类 order by 目录分类";
+constexpr const char* kListLinks =
+    "select 目录分类, 名称, 地址, 热度 from Favorites where 目录分类=?1 order by 名称, 编号";
+constexpr const char* kCategoryExists = "select 目录分类 from 目录分类库 where 目录分类=?1 limit 1";
+constexpr const char* kCountCategories = "select count(*) from 目录分类库 where 目录分类=?1";
+constexpr const char* kAddCategory = "insert into 目录分类库 (目录分类) values (?1)";
+constexpr const char* kRenameCategoryRows = "update 目录分类库 set 目录分类=?2 where 目录分类=?1";
+constexpr const char* kRenameCategoryLinks = "update Favorites set 目录分类=?2 where 目录分类=?1";
+constexpr const char* kDeleteCategoryRows = "delete from 目录分类库 where 目录分类=?1";
+constexpr const char* kDeleteCategoryLinks = "delete from Favorites where 目录分类=?1";
+constexpr const char* kAddLink = "insert into Favorites (目录分类, 名称, 地址) values (?1, ?2, ?3)";
+constexpr const char* kCountLinksWithName = "select count(*) as 总数 from Favorites where 名称=?1";
+constexpr const char* kCountLinksWithAddress = "select count(*) as 总数 from Favorites where 地址=?1";
+constexpr const char* kUpdateLink = "update Favorites set 名称=?3, 地址=?4 where 名称=?1 and 地址=?2";
+constexpr const char* kDeleteLink = "delete from Favorites where 目录分类=?1 and 名称=?2 and 地址=?3";
+constexpr const char* kRecordVisit = "update Favorites set 热度=热度+1 where 目录分类=?1 and 名称=?2";
+
+}  // namespace
+
+FavoritesStore::FavoritesStore() = default;
+
+FavoritesStore::~FavoritesStore() = default;
+
+bool FavoritesStore::openStore() {
+    const QString settingsPath = settingsFilePath();
+    const QString password = platform::QuillgateSettings::load().settingsPassword;
+    const QString stored = accounts::KeyedFile::readValue(settingsPath, password, settingsSection(),
+                                                          databaseLocationKey(), QString());
+    const QString path = databasePathForLocation(stored);
+    accounts::KeyedFile::writeValue(settingsPath, password, settingsSection(), databaseLocationKey(),
+                                    defaultDatabaseLocation());
+    if (!QFileInfo::exists(path)) {
+        // Always at the default place: a missing file elsewhere stays missing and the open below fails.
+        SqliteDatabase::createEmpty(defaultDatabasePath());
+    }
+    return openDatabase(path);
+}
+
+bool FavoritesStore::openDatabase(const QString& path) {
+    database_.reset();
+    databasePath_ = path;
+    database_ = SqliteDatabase::openExisting(path);
+    return database_ != nullptr;
+}
+
+bool FavoritesStore::isOpen() const {
+    return database_ != nullptr;
+}
+
+void FavoritesStore::close() {
+    database_.reset();
+}
+
+CompactOutcome FavoritesStore::compact() {
+    if (databasePath_.isEmpty()) {
+        return CompactOutcome::NoDatabase;
+    }
+    return compactDatabaseFile(databasePath_);
+}
+
+CompactOutcome FavoritesStore::closeAndCompact() {
+    close();
+    return compact();
+}
+
+bool FavoritesStore::inTransaction() const {
+    return database_ != nullptr && sqlite3_get_autocommit(database_->handle()) == 0;
+}
+
+bool FavoritesStore::beginTransaction() {
+    return database_ != nullptr && !inTransaction() && database_->execute("BEGIN");
+}
+
+bool FavoritesStore::commitTransaction() {
+    return database_ != nullptr && inTransaction() && database_->execute("COMMIT");
+}
+
+bool FavoritesStore::rollbackTransaction() {
+    return database_ != nullptr && inTransaction() && database_->execute("ROLLBACK");
+}
+
+bool FavoritesStore::beginOwn() {
+    return database_ != nullptr && database_->execute("SAVEPOINT favorites_operation");
+}
+
+bool FavoritesStore::commitOwn() {
+    if (database_->execute("RELEASE favorites_operation")) {
+        return true;
+    }
+    rollbackOwn();  // the commit itself failed (the file locked by another program): nothing changed
+    return false;
+}
+
+void FavoritesStore::rollbackOwn() {
+    database_->execute("ROLLBACK TO favorites_operation");
+    database_->execute("RELEASE favorites_operation");
+}
+
+bool FavoritesStore::run(const char* sql, std::initializer_list<QString> values) {
+    if (database_ == nullptr) {
+        return false;
+    }
+    SqliteStatement statement = database_->statement(sql);
+    int index = 1;
+    for (const QString& value : values) {
+        statement.bind(index++, value);
+    }
+    return statement.run();
+}
+
+int FavoritesStore::count(const char* sql, const QString& value) {
+    if (database_ == nullptr) {
+        return -1;
+    }
+    SqliteStatement statement = database_->statement(sql);
+    statement.bind(1, value);
+    return statement.next() ? int(statement.integer(0)) : -1;
+}
+
+QStringList FavoritesStore::listCategories() {
+    QStringList names;
+    if (database_ == nullptr) {
+        return names;
+    }
+    SqliteStatement statement = database_->statement(kListCategories);
+    while (statement.next()) {
+        names.append(statement.text(0));
+    }
+    return names;
+}
+
+QList<FavoriteLink> FavoritesStore::listLinks(const QString& category) {
+    QList<FavoriteLink> links;
+    if (database_ == nullptr) {
+        return links;
+    }
+    SqliteStatement statement = database_->statement(kListLinks);
+    statement.bind(1, category);
+    while (statement.next()) {
+        links.append(
+            FavoriteLink{statement.text(0), statement.text(1), statement.text(2), statement.integer(3)});
+    }
+    return links;
+}
+
+bool FavoritesStore::categoryExists(const QString& name) {
+    if (database_ == nullptr) {
+        return false;
+    }
+    SqliteStatement statement = database_->statement(kCategoryExists);
+    statement.bind(1, name);
+    return statement.next();
+}
+
+int FavoritesStore::countCategories(const QString& name) {
+    return count(kCountCategories, name);
+}
+
+bool FavoritesStore::addCategory(const QString& name) {
+    return run(kAddCategory, {name});
+}
+
+RenameResult FavoritesStore::renameCategory(const QString& oldName, const QString& newName) {
+    if (!beginOwn()) {
+        return RenameResult::FirstStatementFailed;
+    }
+    if (!run(kRenameCategoryRows, {oldName, newName})) {
+        rollbackOwn();
+        return RenameResult::FirstStatementFailed;
+    }
+    if (!run(kRenameCategoryLinks, {oldName, newName})) {
+        rollbackOwn();
+        return RenameResult::SecondStatementFailed;
+    }
+    return commitOwn() ? RenameResult::Done : RenameResult::SecondStatementFailed;
+}
+
+bool FavoritesStore::deleteCategory(const QString& name) {
+    if (!beginOwn()) {
+        return false;
+    }
+    if (!run(kDeleteCategoryRows, {name}) || !run(kDeleteCategoryLinks, {name})) {
+        rollbackOwn();
+        return false;
+    }
+    return commitOwn();
+}
+
+bool FavoritesStore::addLink(const QString& category, const QString& name, const QString& address) {
+    return run(kAddLink, {category, name, address});
+}
+
+int FavoritesStore::countLinksWithName(const QString& name) {
+    return count(kCountLinksWithName, name);
+}
+
+int FavoritesStore::countLinksWithAddress(const QString& address) {
+    return count(kCountLinksWithAddress, address);
+}
+
+UpdateLinkResult FavoritesStore::updateLink(const QString& oldName, const QString& oldAddress,
+                                            const QString& newName, const QString& newAddress) {
+    if (!beginOwn()) {
+        return UpdateLinkResult::StatementFailed;
+    }
+    if (!run(kUpdateLink, {oldName, oldAddress, newName, newAddress})) {
+        rollbackOwn();
+        return UpdateLinkResult::StatementFailed;
+    }
+    // Counted inside the transaction: the changed row counts once, so 2 means another link has it.
+    const int withName = countLinksWithName(newName);
+    if (withName < 0) {
+        rollbackOwn();
+        return UpdateLinkResult::StatementFailed;
+    }
+    if (withName >= 2) {
+        rollbackOwn();
+        return UpdateLinkResult::NameTaken;
+    }
+    const int withAddress = countLinksWithAddress(newAddress);
+    if (withAddress < 0) {
+        rollbackOwn();
+        return UpdateLinkResult::StatementFailed;
+    }
+    if (withAddress >= 2) {
+        rollbackOwn();
+        return UpdateLinkResult::AddressTaken;
+    }
+    return commitOwn() ? UpdateLinkResult::Done : UpdateLinkResult::StatementFailed;
+}
+
+bool FavoritesStore::deleteLink(const QString& category, const QString& name, const QString& address) {
+    return run(kDeleteLink, {category, name, address});
+}
+
+bool FavoritesStore::recordVisit(const QString& category, const QString& name) {
+    return run(kRecordVisit, {category, name});
+}
+
+}  // namespace qg::favorites
