@@ -1,14 +1,69 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
+
+#include "scanner/check_box_table.h"
+#include "scanner/scan_control.h"
+
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+
+namespace qg::platform {
+class Dialogs;
+}
 
 namespace qg::scanner {
 
-// The domain scanner's window.
+class HttpFetcher;
+class NameListEdit;
+class ResultListModel;
+
+// The domain scanner's window: character, length and top-level-domain boxes, the name list, the result
+// list, and the buttons that generate, scan, import and export. The scan runs inside the "开始" click and
+// keeps the window responsive while it waits for the registrar.
 class ScannerWindow : public QWidget {
     Q_OBJECT
-public:
-    explicit ScannerWindow(QWidget* parent = nullptr);
+  public:
+    explicit ScannerWindow(platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    ~ScannerWindow() override;
+
+    const CheckBoxTable& checkBoxTable() const { return boxes_; }
+    NameListEdit* nameList() const { return nameList_; }
+    QLineEdit* singleName() const { return singleName_; }
+    ResultListModel* results() const { return results_; }
+    QTreeView* resultView() const { return resultView_; }
+    const ScanControl& scanControl() const { return control_; }
+    HttpFetcher* fetcher() const { return fetcher_; }
+
+  public slots:
+    void generateNames();
+    void addName();
+    void clearList();
+    void clearResults();
+    void startScan();
+    void pauseScan();
+    void stopScan();
+    void importNames();
+    void exportNames();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QPushButton* addButton(const QString& objectName, const QString& caption, const QRect& geometry);
+    void createBoxes();
+
+    platform::Dialogs& dialogs_;
+    CheckBoxTable boxes_;
+    NameListEdit* nameList_ = nullptr;
+    QLineEdit* singleName_ = nullptr;
+    ResultListModel* results_ = nullptr;
+    QTreeView* resultView_ = nullptr;
+    HttpFetcher* fetcher_ = nullptr;
+    ScanControl control_;
+    QString lastFolder_;
 };
 
 }  // namespace qg::scanner

@@ -1,0 +1,127 @@
+#include "platform/cookie_jar_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QNetworkCookieJar>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace qg::platform {
+
+namespace {
+
+const QByteArray kHttpOnlyPrefix = "#HttpOnly_";
+
+// Qt's own cookie rules (domain matching, public suffixes, replacing, expiry) on a jar we fill ourselves.
+class RuleJar final : public QNetworkCookieJar {
+  public:
+    using QNetworkCookieJar::allCookies;
+    using QNetworkCookieJar::setAllCookies;
+};
+
+bool fitsOnOneLine(const QByteArray& field) {
+    return !field.contains('\t') && !field.contains('\n') && !field.contains('\r');
+}
+
+QByteArray flag(bool on) {
+    return on ? QByteArrayLiteral("TRUE") : QByteArrayLiteral("FALSE");
+}
+
+}  // namespace
+
+QList<QNetworkCookie> readCookieJar(const QString& path, const QDateTime& now) {
+    QFile file(path);
+    QList<QNetworkCookie> cookies;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return cookies;
+    }
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        bool httpOnly = false;
+        if (line.startsWith(kHttpOnlyPrefix)) {
+            httpOnly = true;
+            line.remove(0, kHttpOnlyPrefix.size());
+        } else if (line.isEmpty() || line.startsWith('#')) {
+            continue;
+        }
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() < 6 || fields.size() > 7 || fields.at(0).isEmpty() || fields.at(5).isEmpty()) {
+            continue;
+        }
+        bool expiryOk = false;
+        const qint64 expiry = fields.at(4).toLongLong(&expiryOk);
+        if (!expiryOk) {
+            continue;
+        }
+        QNetworkCookie cookie(fields.at(5), fields.value(6));
+        QString domain = QString::fromUtf8(fields.at(0));
+        const bool subdomains = fields.at(1).compare("TRUE", Qt::CaseInsensitive) == 0;
+        while (domain.startsWith(u'.')) {
+            domain.remove(0, 1);
+        }
+        cookie.setDomain(subdomains ? u'.' + domain : domain);
+        cookie.setPath(QString::fromUtf8(fields.at(2)));
+        cookie.setSecure(fields.at(3).compare("TRUE", Qt::CaseInsensitive) == 0);
+        cookie.setHttpOnly(httpOnly);
+        if (expiry != 0) {
+            const QDateTime expires = QDateTime::fromSecsSinceEpoch(expiry, Qt::UTC);
+            if (expires <= now) {
+                continue;
+            }
+            cookie.setExpirationDate(expires);
+        }
+        cookies.append(cookie);
+    }
+    return cookies;
+}
+
+bool writeCookieJar(const QString& path, const QList<QNetworkCookie>& cookies) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    // Cookies are credentials: the file is the user's alone.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray text = "# Netscape HTTP Cookie File\n# Written by domain-scanner, loaded by quillgate.\n\n";
+    for (const QNetworkCookie& cookie : cookies) {
+        const QByteArray domain = cookie.domain().toUtf8();
+        const QByteArray path = cookie.path().isEmpty() ? QByteArrayLiteral("/") : cookie.path().toUtf8();
+        if (cookie.name().isEmpty() || domain.isEmpty() || domain == "." || !fitsOnOneLine(cookie.name()) ||
+            !fitsOnOneLine(cookie.value()) || !fitsOnOneLine(domain) || !fitsOnOneLine(path)) {
+            continue;
+        }
+        const bool subdomains = domain.startsWith('.');
+        const qint64 expiry = cookie.isSessionCookie() ? 0 : cookie.expirationDate().toSecsSinceEpoch();
+        if (cookie.isHttpOnly()) {
+            text += kHttpOnlyPrefix;
+        }
+        text += domain + '\t' + flag(subdomains) + '\t' + path + '\t' + flag(cookie.isSecure()) + '\t' +
+                QByteArray::number(expiry) + '\t' + cookie.name() + '\t' + cookie.value() + '\n';
+    }
+    file.write(text);
+    return file.commit();
+}
+
+bool storeCookiesInJar(const QString& path, const QString& host, const QList<QNetworkCookie>& cookies) {
+    if (cookies.isEmpty()) {
+        return true;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Two scanners may write at once; the lock keeps one from dropping the other's cookies.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(5000)) {
+        return false;
+    }
+    RuleJar jar;
+    jar.setAllCookies(readCookieJar(path));
+    jar.setCookiesFromUrl(cookies, QUrl(QStringLiteral("http://") + host + u'/'));
+    return writeCookieJar(path, jar.allCookies());
+}
+
+}  // namespace qg::platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QNetworkCookie>
+#include <QString>
+
+// The per-user cookie jar shared by the two programs (sharedCookieJarPath()): a Netscape cookie file, one
+// cookie a line, seven fields separated by tabs: domain, include-subdomains (TRUE/FALSE), path, secure
+// (TRUE/FALSE), expiry (seconds since 1970, 0 for a session cookie), name, value. A domain written with the
+// prefix "#HttpOnly_" marks an HTTP-only cookie. domain-scanner writes it, quillgate loads it at start-up.
+namespace qg::platform {
+
+// The cookies of the jar file: a missing or unreadable file gives none, lines that are no cookie are
+// skipped, and cookies that expired before now are left out. A host-only cookie has a domain without a
+// leading dot, a cookie for the subdomains too one with a leading dot.
+QList<QNetworkCookie> readCookieJar(const QString& path,
+                                    const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+// Replaces the jar file with these cookies (atomically; only the user may read it). Cookies that cannot be
+// written as one line of the file (a tab or line break in a field, no name) are left out.
+bool writeCookieJar(const QString& path, const QList<QNetworkCookie>& cookies);
+
+// What a browser does with the Set-Cookie lines of a reply from host: every cookie is checked against the
+// host (a domain attribute must be the host or a parent of it), gets the host and the path "/" when it names
+// none, replaces the jar's cookie of the same name, domain and path, and removes it when already expired.
+// The jar file is read, changed and written again under a lock. Returns false when it could not be written.
+bool storeCookiesInJar(const QString& path, const QString& host, const QList<QNetworkCookie>& cookies);
+
+}  // namespace qg::platform

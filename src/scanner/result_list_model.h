@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+
+#include "scanner/scan_runner.h"
+
+// The rows of the result list: "编号" (the line number), "域名", "是否被注册".
+namespace qg::scanner {
+
+class ResultListModel final : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Adds a row at the end.
+    void addRow(const ScanRow& row);
+    void clear();
+    const ScanRow& row(int index) const { return rows_.at(index); }
+
+  private:
+    QList<ScanRow> rows_;
+};
+
+}  // namespace qg::scanner
