@@ -1,0 +1,118 @@
+// Set-Cookie lines of a reply and the shared cookie jar file they go into.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/cookie_jar_file.h"
+#include "scanner/set_cookie_lines.h"
+
+namespace {
+
+using qg::scanner::SetCookieLine;
+using qg::scanner::setCookieLines;
+
+TEST(SetCookieLinesTest, CutsEveryCookieLineAtItsFirstEquals) {
+    const QByteArray headers =
+        "HTTP/1.1 200 OK\r\n"
+        "Content-Type: text/html\r\n"
+        "Set-Cookie: sid=abc=def; path=/; expires=Wed, 01 Jan 2031 00:00:00 GMT\r\n"
+        "set-cookie: lang=zh\r\n"
+        "Set-Cookie: novalue\r\n"
+        "X-Set-Cookie: a=b\r\n"
+        "SET-COOKIE: empty=\r\n\r\n";
+    const QList<SetCookieLine> lines = setCookieLines(headers);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0).name, QByteArray("sid"));
+    EXPECT_EQ(lines.at(0).data, QByteArray("abc=def; path=/; expires=Wed, 01 Jan 2031 00:00:00 GMT"));
+    EXPECT_EQ(lines.at(1).name, QByteArray("lang"));
+    EXPECT_EQ(lines.at(1).data, QByteArray("zh"));
+    EXPECT_EQ(lines.at(2).name, QByteArray("empty"));
+    EXPECT_TRUE(lines.at(2).data.isEmpty());
+
+    const QList<QNetworkCookie> cookies = qg::scanner::cookiesOf(lines);
+    ASSERT_EQ(cookies.size(), 3);
+    EXPECT_EQ(cookies.at(0).value(), QByteArray("abc=def"));
+    EXPECT_EQ(cookies.at(0).path(), QStringLiteral("/"));
+    EXPECT_EQ(cookies.at(0).expirationDate().toUTC().date().year(), 2031);
+}
+
+class CookieJarTest : public ::testing::Test {
+  protected:
+    QString jarPath() const { return dir_.filePath(QStringLiteral("quillgate/cookies.txt")); }
+    static QNetworkCookie cookie(const QByteArray& line) {
+        return QNetworkCookie::parseCookies(line).value(0);
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(CookieJarTest, WritesNetscapeLinesAndReadsThemBack) {
+    QNetworkCookie hostOnly = cookie("sid=abc; path=/");
+    hostOnly.setDomain(QStringLiteral("reg.example"));
+    QNetworkCookie subdomains =
+        cookie("lang=zh; path=/cn; secure; httponly; expires=Wed, 01 Jan 2031 00:00:00 GMT");
+    subdomains.setDomain(QStringLiteral(".example"));
+    ASSERT_TRUE(qg::platform::writeCookieJar(jarPath(), {hostOnly, subdomains}));
+
+    QFile file(jarPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("# Netscape HTTP Cookie File\n"));
+    EXPECT_TRUE(text.contains("\nreg.example\tFALSE\t/\tFALSE\t0\tsid\tabc\n"));
+    EXPECT_TRUE(text.contains("\n#HttpOnly_.example\tTRUE\t/cn\tTRUE\t1924992000\tlang\tzh\n"));
+    // Cookies are credentials: nobody but the user may read the file.
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+
+    const QList<QNetworkCookie> read = qg::platform::readCookieJar(jarPath());
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read.at(0).domain(), QStringLiteral("reg.example"));
+    EXPECT_TRUE(read.at(0).isSessionCookie());
+    EXPECT_FALSE(read.at(0).isHttpOnly());
+    EXPECT_EQ(read.at(1).domain(), QStringLiteral(".example"));
+    EXPECT_EQ(read.at(1).path(), QStringLiteral("/cn"));
+    EXPECT_TRUE(read.at(1).isSecure());
+    EXPECT_TRUE(read.at(1).isHttpOnly());
+    EXPECT_EQ(read.at(1).expirationDate().toSecsSinceEpoch(), 1924992000);
+}
+
+TEST_F(CookieJarTest, ReadingSkipsCommentsBrokenLinesAndExpiredCookies) {
+    QDir().mkpath(dir_.filePath(QStringLiteral("quillgate")));
+    QFile file(jarPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "# comment\r\n\r\n"
+        "a.example\tFALSE\t/\tFALSE\t0\tok\t1\r\n"
+        "too\tfew\tfields\n"
+        "b.example\tFALSE\t/\tFALSE\tsoon\tbadexpiry\t1\n"
+        "c.example\tFALSE\t/\tFALSE\t1000\told\t1\n"
+        "d.example\tTRUE\t/\tFALSE\t0\tnovalue\n");
+    file.close();
+    const QList<QNetworkCookie> read = qg::platform::readCookieJar(jarPath());
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read.at(0).name(), QByteArray("ok"));
+    EXPECT_EQ(read.at(1).name(), QByteArray("novalue"));
+    EXPECT_EQ(read.at(1).domain(), QStringLiteral(".d.example"));
+    EXPECT_TRUE(qg::platform::readCookieJar(dir_.filePath(QStringLiteral("missing.txt"))).isEmpty());
+}
+
+TEST_F(CookieJarTest, StoringReplacesRemovesAndRefusesForeignDomains) {
+    const QString host = QStringLiteral("reg.example.com");
+    ASSERT_TRUE(qg::platform::storeCookiesInJar(jarPath(), host,
+                                                {cookie("a=1"), cookie("b=2; path=/x; max-age=3600")}));
+    ASSERT_TRUE(qg::platform::storeCookiesInJar(
+        jarPath(), host,
+        {cookie("a=changed"), cookie("b=gone; path=/x; max-age=0"), cookie("c=3; domain=example.com"),
+         cookie("evil=1; domain=other.example"), cookie("tab=x\ty")}));
+    const QList<QNetworkCookie> read = qg::platform::readCookieJar(jarPath());
+    QStringList seen;
+    for (const QNetworkCookie& c : read) {
+        seen.append(QString::fromUtf8(c.name() + '=' + c.value() + '@') + c.domain() + c.path());
+    }
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("a=changed@reg.example.com/"),
+                                 QStringLiteral("c=3@.example.com/")}));
+}
+
+}  // namespace

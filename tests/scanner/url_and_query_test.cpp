@@ -1,0 +1,64 @@
+// The query address of one name and how the HTTP routine splits a URL.
+#include <gtest/gtest.h>
+
+#include "scanner/query_url.h"
+#include "scanner/url_parts.h"
+
+namespace {
+
+using namespace qg::scanner;
+
+TEST(QueryUrlTest, NameThenTldsInTheGivenOrderThenTheImageFields) {
+    EXPECT_EQ(
+        queryUrl(QStringLiteral("127.0.0.1:8080"), QStringLiteral("abc"),
+                 tldParameters({QStringLiteral("com"), QStringLiteral("net"), QStringLiteral("net.cn")})),
+        QStringLiteral("http://127.0.0.1:8080/domain/search.php?checkAvail2=1&domainToCheck=abc"
+                       "&tld%5B%5D=com&tld%5B%5D=net&tld%5B%5D=net.cn&image12.x=6&image12.y=13"));
+}
+
+TEST(QueryUrlTest, NoTldTickedLeavesTheNameBeforeTheImageFields) {
+    EXPECT_EQ(queryUrl(QStringLiteral("www.net.cn"), QStringLiteral("x-1"), tldParameters({})),
+              QStringLiteral("http://www.net.cn/domain/search.php?checkAvail2=1&domainToCheck=x-1"
+                             "&image12.x=6&image12.y=13"));
+}
+
+TEST(QueryUrlTest, TheNameGoesInExactlyAsWritten) {
+    const QString url = queryUrl(QStringLiteral("h"), QStringLiteral(" Ab&c "), QString());
+    EXPECT_TRUE(url.contains(QStringLiteral("domainToCheck= Ab&c &image12.x")));
+}
+
+struct UrlCase {
+    const char* url;
+    const char* hostWithPort;
+    const char* hostWithoutPort;
+    const char* path;
+    int port;
+};
+
+class UrlPartsTest : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(UrlPartsTest, SplitsHostPathAndPort) {
+    const UrlCase& c = GetParam();
+    const QString url = QString::fromUtf8(c.url);
+    EXPECT_EQ(UrlHost(url, true), QString::fromUtf8(c.hostWithPort));
+    EXPECT_EQ(UrlHost(url, false), QString::fromUtf8(c.hostWithoutPort));
+    EXPECT_EQ(UrlPath(url), QString::fromUtf8(c.path));
+    EXPECT_EQ(UrlPort(url), c.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, UrlPartsTest,
+    ::testing::Values(
+        UrlCase{"http://www.example.com/a/b?x=1", "www.example.com", "www.example.com", "/a/b?x=1", 80},
+        UrlCase{"http://host:8080/p", "host:8080", "host", "/p", 8080},
+        UrlCase{"http://WWW.Example.COM:81/Path", "www.example.com:81", "www.example.com", "/Path", 81},
+        UrlCase{"http://example.com", "example.com", "example.com", "/", 80},
+        UrlCase{"http://example.com:8080", "example.com:8080", "example.com", "/", 8080},
+        UrlCase{"example.com/x", "example.com", "example.com", "/x", 80},
+        // A host that also stands inside "http" is still found after the scheme.
+        UrlCase{"http://t/x", "t", "t", "/x", 80}, UrlCase{"http://p:99/", "p:99", "p", "/", 99},
+        UrlCase{"http://host:/x", "host:", "host", "/x", 80},
+        UrlCase{"http://host:12ab/x", "host:12ab", "host", "/x", 12},
+        UrlCase{"http://host:70000/x", "host:70000", "host", "/x", -1}, UrlCase{"", "", "", "/", 80}));
+
+}  // namespace
