@@ -146,7 +146,10 @@ QByteArray HttpFetcher::HttpFetch(const QString& url, const QString& method, con
         request.setRawHeader(name, value);
     }
 
-    QNetworkReply* reply = post ? manager.post(request, postData) : manager.get(request);
+    // An empty POST goes out as the verb alone: Qt's post() would add "Content-Length: 0".
+    QNetworkReply* reply = !post                ? manager.get(request)
+                           : postData.isEmpty() ? manager.sendCustomRequest(request, "POST")
+                                                : manager.post(request, postData);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
