@@ -66,3 +66,7 @@ void PrintTo(const StoredLink& link, std::ostream* out) {
 }
 
 }  // namespace qg::testing
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}

@@ -25,7 +25,7 @@ QStringList storedCategoryRows(const QString& databasePath);
 
 // A temporary home whose program folder holds Data/ and an open, empty favorites store.
 class StoreFixture {
-  public:
+public:
     StoreFixture();
     QString databasePath() const;
 
@@ -37,3 +37,6 @@ class StoreFixture {
 void PrintTo(const StoredLink& link, std::ostream* out);
 
 }  // namespace qg::testing
+
+// Failure output of texts as text.
+void PrintTo(const QString& text, std::ostream* out);

@@ -155,7 +155,7 @@ TEST(ShortcutScanTest, ReadsWindowsNamesAndContentsInGbk) {
 }
 
 class ImportTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(fixture.store.isOpen()); }
 
     ImportOutcome runImport(const QString& folder) {

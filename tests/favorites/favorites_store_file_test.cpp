@@ -51,7 +51,7 @@ QStringList strayFiles(const QString& folder, const QStringList& expected) {
 }
 
 class StoreStartTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(qg::platform::ensureProgramFolders()); }
     TempHome home;
 };
@@ -128,7 +128,7 @@ TEST_F(StoreStartTest, AMissingFileElsewhereIsNotCreatedAndTheDefaultIsMade) {
 }
 
 class StoreLocationTest : public ::testing::TestWithParam<std::pair<const char*, const char*>> {
-  protected:
+protected:
     TempHome home;
 };
 
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Locations, StoreLocationTest,
 
 // Compaction at shutdown.
 class CompactionTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(qg::platform::ensureProgramFolders());
         ASSERT_TRUE(store.openStore());

@@ -21,7 +21,7 @@ QString u8(const char* text) {
 }
 
 class StoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(fixture.store.isOpen()); }
     FavoritesStore& store() { return fixture.store; }
     QList<StoredLink> links() { return storedLinks(fixture.databasePath()); }
@@ -193,7 +193,7 @@ struct UpdateCase {
 };
 
 class StoreUpdateTest : public StoreTest, public ::testing::WithParamInterface<UpdateCase> {
-  protected:
+protected:
     void SetUp() override {
         StoreTest::SetUp();
         ASSERT_TRUE(store().addLink("A", "first", "http://first/"));

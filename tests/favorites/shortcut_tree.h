@@ -8,7 +8,7 @@ namespace qg::testing {
 
 // A folder tree of shortcut files in a temporary folder, built by a test.
 class ShortcutTree {
-  public:
+public:
     QString root() const { return dir_.path(); }
     QString path(const QString& relative) const { return dir_.filePath(relative); }
 
@@ -20,7 +20,7 @@ class ShortcutTree {
     void rawFile(const QByteArray& relative, const QByteArray& content) const;
     void symlink(const QString& relative, const QString& target) const;
 
-  private:
+private:
     QTemporaryDir dir_;
 };
 
