@@ -10,7 +10,7 @@ class QCheckBox;
 namespace qg::scanner {
 
 class CheckBoxTable {
-  public:
+public:
     CheckBoxTable();
 
     void setBox(int slot, QCheckBox* box);
@@ -23,7 +23,7 @@ class CheckBoxTable {
     // The lengths whose length box is ticked, in increasing order.
     QList<int> tickedLengths() const;
 
-  private:
+private:
     QList<QCheckBox*> boxes_;
 };
 

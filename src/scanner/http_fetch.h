@@ -15,7 +15,7 @@ namespace qg::scanner {
 
 class HttpFetcher : public QObject {
     Q_OBJECT
-  public:
+public:
     // Cookies that replies set go into the shared cookie jar (sharedCookieJarPath()).
     explicit HttpFetcher(QObject* parent = nullptr);
 
@@ -44,7 +44,7 @@ class HttpFetcher : public QObject {
     // Ends a waiting HttpFetch at once with an empty body (the request is aborted).
     void abort();
 
-  private:
+private:
     QString cookieJarPath_;
     std::chrono::milliseconds defaultTimeLimit_{std::chrono::seconds(90)};
     QEventLoop* loop_ = nullptr;

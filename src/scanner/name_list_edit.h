@@ -13,7 +13,7 @@ namespace qg::scanner {
 
 class NameListEdit : public QAbstractScrollArea {
     Q_OBJECT
-  public:
+public:
     explicit NameListEdit(QWidget* parent = nullptr);
 
     // The name list's text: lines joined by "\r\n".
@@ -39,10 +39,10 @@ class NameListEdit : public QAbstractScrollArea {
     void undo();
     void redo();
 
-  signals:
+signals:
     void textChanged();
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,7 +58,7 @@ class NameListEdit : public QAbstractScrollArea {
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent* event) override;
 
-  private:
+private:
     // One undoable change: text inserted at a position, or removed from it.
     struct Edit {
         bool inserted = true;

@@ -15,7 +15,7 @@ struct TextPosition {
 };
 
 class NameListText {
-  public:
+public:
     NameListText();
 
     // Replaces the whole text. CR LF, a lone LF and a lone CR each end a line.
@@ -43,7 +43,7 @@ class NameListText {
     // The text between two positions, lines joined by "\n".
     QString textBetween(TextPosition from, TextPosition to) const;
 
-  private:
+private:
     qsizetype offsetOf(TextPosition position) const;
 
     QString chars_;                  // the lines joined by '\n'

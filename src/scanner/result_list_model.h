@@ -10,7 +10,7 @@ namespace qg::scanner {
 
 class ResultListModel final : public QAbstractTableModel {
     Q_OBJECT
-  public:
+public:
     using QAbstractTableModel::QAbstractTableModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -23,7 +23,7 @@ class ResultListModel final : public QAbstractTableModel {
     void clear();
     const ScanRow& row(int index) const { return rows_.at(index); }
 
-  private:
+private:
     QList<ScanRow> rows_;
 };
 

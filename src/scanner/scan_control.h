@@ -12,7 +12,7 @@ enum class ScanState { Empty, Started, Paused, Stopped };
 QString scanStateText(ScanState state);
 
 class ScanControl {
-  public:
+public:
     ScanState state() const { return state_; }
     // The 1-based line at which the next scan begins.
     int resumeIndex() const { return resumeIndex_; }
@@ -34,7 +34,7 @@ class ScanControl {
     // The scan ended (at the end of the list or early); the resume index stays as it is.
     void finish() { running_ = false; }
 
-  private:
+private:
     ScanState state_ = ScanState::Empty;
     int resumeIndex_ = 1;
     bool running_ = false;

@@ -25,7 +25,7 @@ class ResultListModel;
 // keeps the window responsive while it waits for the registrar.
 class ScannerWindow : public QWidget {
     Q_OBJECT
-  public:
+public:
     explicit ScannerWindow(platform::Dialogs& dialogs, QWidget* parent = nullptr);
     ~ScannerWindow() override;
 
@@ -37,7 +37,7 @@ class ScannerWindow : public QWidget {
     const ScanControl& scanControl() const { return control_; }
     HttpFetcher* fetcher() const { return fetcher_; }
 
-  public slots:
+public slots:
     void generateNames();
     void addName();
     void clearList();
@@ -48,10 +48,10 @@ class ScannerWindow : public QWidget {
     void importNames();
     void exportNames();
 
-  protected:
+protected:
     void closeEvent(QCloseEvent* event) override;
 
-  private:
+private:
     QPushButton* addButton(const QString& objectName, const QString& caption, const QRect& geometry);
     void createBoxes();
 

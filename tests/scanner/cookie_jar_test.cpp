@@ -39,7 +39,7 @@ TEST(SetCookieLinesTest, CutsEveryCookieLineAtItsFirstEquals) {
 }
 
 class CookieJarTest : public ::testing::Test {
-  protected:
+protected:
     QString jarPath() const { return dir_.filePath(QStringLiteral("quillgate/cookies.txt")); }
     static QNetworkCookie cookie(const QByteArray& line) {
         return QNetworkCookie::parseCookies(line).value(0);

@@ -20,7 +20,7 @@ using qg::testing::LocalHttpServer;
 using qg::testing::RecordedRequest;
 
 class HttpFetchTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(server_.start()); }
 
     QString url(const char* pathAndQuery) const {

@@ -72,7 +72,7 @@ TEST(NameListTextTest, RemovingBackwardsIsTheSameAsForwards) {
 }
 
 class NameListFileTest : public ::testing::Test {
-  protected:
+protected:
     QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
     static QByteArray bytesOf(const QString& path) {
         QFile file(path);
