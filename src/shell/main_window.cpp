@@ -1,10 +1,421 @@
 #include "shell/main_window.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QQuickWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include "shell/banner_box.h"
+#include "shell/browser_profile.h"
+#include "shell/browser_view.h"
+#include "shell/document_access.h"
+#include "shell/drop_down_tool_button.h"
+#include "shell/search_address.h"
+#include "shell/splitter_bar.h"
+#include "shell/tab_manager.h"
+#include "shell/window_layout.h"
+
 namespace qg::shell {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+namespace {
+
+template <typename Widget>
+Widget* named(Widget* widget, const char* name, const QRect& designRect) {
+    widget->setObjectName(QString::fromUtf8(name));
+    widget->setGeometry(designRect);
+    return widget;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(platform::Dialogs& dialogs, ShellOptions options, QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(dialogs),
+      options_(std::move(options)),
+      settings_(platform::QuillgateSettings::load()),
+      profile_(createBrowserProfile()),
+      network_(new QNetworkAccessManager(this)),
+      documentHook_(new DocumentHook(this)),
+      hotKeys_(new HotKeyDispatcher(dialogs, this, this)) {
     setWindowTitle(QStringLiteral("- Quillgate"));
-    setGeometry(0, 0, 1024, 770);
+    move(0, 0);
+    resize(1024, 770);
+
+    menu_ = MainMenu::build(menuBar());
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client_);
+    // The pages are drawn by render-to-texture children. With one of them present before the window first
+    // appears, its native window is made for them at once; otherwise it is re-created when the first page
+    // shows, and whatever the desktop sent to the first one (a close request, say) is lost.
+    auto* surfacePrimer = new QQuickWidget(client_);
+    surfacePrimer->setObjectName(QStringLiteral("surfacePrimer"));
+    surfacePrimer->setGeometry(0, 0, 0, 0);
+    surfacePrimer->hide();
+
+    // Creation order is stacking order: later controls lie over earlier ones where they meet.
+    buildTabArea(client_);
+    buildStandardToolbar(client_);
+    buildTopBar(client_);
+    buildStatusBar(client_);
+    history_ = named(new QListWidget(client_), "历史网页", QRect(192, 16, 272, 232));
+    history_->hide();
+    connect(history_, &QListWidget::itemDoubleClicked, this, &MainWindow::onHistoryDoubleClick);
+
+    counterPage_ = new QWebEnginePage(profile_, this);
+    counterPage_->setObjectName(QStringLiteral("统计"));
+
+    bannerTimer_ = new QTimer(this);
+    bannerTimer_->setObjectName(QStringLiteral("时钟1"));
+    bannerTimer_->setInterval(options_.bannerPeriodMs);
+    connect(bannerTimer_, &QTimer::timeout, this, &MainWindow::onBannerTimer);
+
+    connect(documentHook_, &DocumentHook::linkDragged, this, &MainWindow::openInNewTab);
+    connectMenu();
+    client_->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() {
+    onMainWindowDestroying();
+    // Every page goes before the profile that holds their storage.
+    delete client_;
+    client_ = nullptr;
+    delete counterPage_;
+    delete profile_;
+}
+
+void MainWindow::buildTabArea(QWidget* client) {
+    tabs_ = new TabManager(profile_, dialogs_, client, this);
+    QWidget* strip = tabs_->tabStrip();
+    connect(tabs_, &TabManager::browserCreated, this, &MainWindow::watchTabBrowser);
+    connect(tabs_, &TabManager::browserReplaced, this, [this](BrowserView* old, BrowserView* replacement) {
+        old->disconnect(this);
+        old->disconnect(documentHook_);
+        if (targetBrowser_ == old) {
+            targetBrowser_ = replacement;
+        }
+    });
+    connect(tabs_, &TabManager::currentTabChanged, this, &MainWindow::onTabChanged);
+    connect(tabs_, &TabManager::tabClosed, this, [this](const QString& url) { history_->addItem(url); });
+    connect(tabs_, &TabManager::relayoutRequested, this, &MainWindow::relayout);
+
+    favoritesFrame_ = named(new QFrame(strip), "外形框1", QRect(0, 24, 256, 650));
+    favoritesFrame_->setFrameShape(QFrame::StyledPanel);
+    favoritesFrame_->setAutoFillBackground(true);
+    auto* close = named(new QToolButton(favoritesFrame_), "关闭按钮", QRect(233, 7, 16, 16));
+    close->setText(QStringLiteral("×"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &MainWindow::closeFavoritesPane);
+    favoritesFrame_->hide();
+
+    splitter_ = named(new SplitterBar(strip), "浏览器分隔条",
+                      QRect(kDesignSplitterLeft, kSplitterTop, kSplitterWidth, 668));
+    splitter_->hide();
+    connect(splitter_, &SplitterBar::moved, this, &MainWindow::onSplitterMoved);
+
+    rightBrowser_ = named(new BrowserView(profile_, client), "右浏览框", QRect(520, 64, 384, 424));
+    rightBrowser_->hide();
+    connect(rightBrowser_, &BrowserView::newWindowRequested, this, &MainWindow::onNewWindowRight);
+    connect(rightBrowser_, &BrowserView::downloadBegin, this, &MainWindow::onDownloadBeginRight);
+    connect(rightBrowser_, &BrowserView::pagePressed, this,
+            [this] { setTarget(Side::Right, rightBrowser_); });
+}
+
+void MainWindow::buildStandardToolbar(QWidget* client) {
+    standardToolbar_ = named(new QToolBar(client), "标准按钮工具条", QRect(0, -2, 268, 35));
+    standardToolbar_->setIconSize(QSize(24, 24));
+    standardToolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    standardToolbar_->setMovable(false);
+    standardToolbar_->setFloatable(false);
+    standardToolbar_->setContentsMargins(0, 0, 0, 0);
+    standardToolbar_->layout()->setSpacing(0);
+
+    struct ButtonSpec {
+        const char* caption;
+        QStyle::StandardPixmap picture;
+    };
+    const ButtonSpec specs[] = {
+        {"新建空白页", QStyle::SP_FileIcon}, {"后退", QStyle::SP_ArrowBack},
+        {"前进", QStyle::SP_ArrowForward},   {"刷新", QStyle::SP_BrowserReload},
+        {"停止", QStyle::SP_BrowserStop},    {"主页", QStyle::SP_DirHomeIcon},
+        {"收藏夹", QStyle::SP_DirOpenIcon},  {"撤销", QStyle::SP_DialogResetButton},
+    };
+    for (int index = 0; index < 8; ++index) {
+        auto* action = new QAction(style()->standardIcon(specs[index].picture),
+                                   QString::fromUtf8(specs[index].caption), standardToolbar_);
+        action->setObjectName(QString::fromUtf8(specs[index].caption));
+        QToolButton* button = nullptr;
+        if (index == 7) {
+            undoButton_ = new DropDownToolButton(standardToolbar_);
+            undoButton_->setDefaultAction(action);
+            undoButton_->setIconSize(QSize(24, 24));
+            undoButton_->setAutoRaise(true);
+            standardToolbar_->addWidget(undoButton_);
+            button = undoButton_;
+            connect(undoButton_, &DropDownToolButton::dropDownClicked, this, &MainWindow::onHistoryDropDown);
+        } else {
+            standardToolbar_->addAction(action);
+            button = qobject_cast<QToolButton*>(standardToolbar_->widgetForAction(action));
+        }
+        if (index == 6) {
+            action->setCheckable(true);
+            connect(action, &QAction::toggled, this, &MainWindow::setFavoritesPaneVisible);
+        } else {
+            connect(action, &QAction::triggered, this, [this, index] { toolbarCommand(index); });
+        }
+        toolbarButtons_.append(button);
+    }
+}
+
+void MainWindow::buildTopBar(QWidget* client) {
+    auto* caption = named(new QLabel(QStringLiteral("地址："), client), "透明标签1", QRect(273, 10, 64, 16));
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    address_ = named(new QComboBox(client), "地址", QRect(310, 6, 382, 20));
+    address_->setEditable(true);
+    // Enter is handled here: every text goes into the list, duplicates included.
+    address_->setInsertPolicy(QComboBox::NoInsert);
+    address_->setMaxVisibleItems(20);
+    address_->lineEdit()->installEventFilter(this);
+
+    searchEngine_ = named(new QComboBox(client), "搜索引擎", QRect(698, 6, 72, 20));
+    for (const SearchEngineRow& row : searchEngineTable()) {
+        searchEngine_->addItem(row.itemText);
+    }
+    searchEngine_->setCurrentIndex(0);
+
+    rightPaneButton_ =
+        named(new QPushButton(QStringLiteral("右窗口打开"), client), "按钮1", QRect(780, 5, 80, 24));
+    rightPaneButton_->hide();
+    connect(rightPaneButton_, &QPushButton::clicked, this, &MainWindow::openInRightPane);
+
+    banner_ = named(new BannerBox(client), "图片框1", QRect(896, 0, 120, 40));
+    connect(banner_, &BannerBox::clicked, this, &MainWindow::onBannerClick);
+}
+
+void MainWindow::buildStatusBar(QWidget* client) {
+    statusFrame_ = named(new QFrame(client), "外形框2", QRect(-1, 695, 1024, 24));
+    statusFrame_->setFrameShape(QFrame::StyledPanel);
+    statusFrame_->setAutoFillBackground(true);
+    statusLabel_ = named(new QLabel(QStringLiteral("完成"), statusFrame_), "状态标签1", QRect(6, 3, 520, 18));
+    targetIndicator_ =
+        named(new QLabel(QStringLiteral("控制左窗口"), statusFrame_), "透明标签3", QRect(784, 3, 100, 18));
+
+    accountToolbar_ = named(new QToolBar(client), "工具条1", QRect(832, 682, 176, 20));
+    accountToolbar_->setMovable(false);
+    accountToolbar_->setFloatable(false);
+    accountToolbar_->setIconSize(QSize(16, 16));
+}
+
+void MainWindow::connectMenu() {
+    connect(menu_.newBlankPage, &QAction::triggered, this,
+            [this] { openInNewTab(QStringLiteral("about:blank")); });
+    connect(menu_.exit, &QAction::triggered, this, &QWidget::close);
+    connect(menu_.postingMode, &QAction::triggered, this, &MainWindow::togglePostingView);
+    // "状态栏" and "禁止弹窗" only carry their check marks: pop-ups always open in tabs, and the status bar
+    // stays visible.
+}
+
+QWidget* MainWindow::favoritesFrame() const {
+    return favoritesFrame_;
+}
+
+QString MainWindow::lastClosedUrl() const {
+    return tabs_->lastClosedUrl();
+}
+
+bool MainWindow::isSplitView() const {
+    return !splitter_->isHidden();
+}
+
+void MainWindow::openInNewTab(const QString& url) {
+    tabs_->openInNewTab(url);
+}
+
+void MainWindow::closeCurrentTab() {
+    tabs_->closeCurrentTab();
+}
+
+void MainWindow::toolbarCommand(int index) {
+    BrowserView* target = targetBrowser_;
+    switch (index) {
+        case 0:
+            openInNewTab(QStringLiteral("about:blank"));
+            return;
+        case 6:
+            toolbarButtons_.at(6)->defaultAction()->toggle();
+            return;
+        case 7:
+            openInNewTab(tabs_->lastClosedUrl());
+            return;
+        default:
+            break;
+    }
+    // Page commands act on the target browser; before the first one is chosen there is none.
+    if (target == nullptr) {
+        return;
+    }
+    switch (index) {
+        case 1:
+            target->back();
+            break;
+        case 2:
+            target->forward();
+            break;
+        case 3:
+            target->reload();
+            break;
+        case 4:
+            target->stop();
+            break;
+        case 5:
+            target->navigate(homePage_);
+            break;
+        default:
+            break;
+    }
+}
+
+void MainWindow::setFavoritesPaneVisible(bool visible) {
+    favoritesFrame_->setVisible(visible);
+    if (visible) {
+        favoritesFrame_->raise();
+    }
+}
+
+void MainWindow::closeFavoritesPane() {
+    favoritesFrame_->hide();
+    toolbarButtons_.at(6)->defaultAction()->setChecked(false);
+}
+
+void MainWindow::onHistoryDropDown() {
+    if (history_->isVisible()) {
+        history_->hide();
+        return;
+    }
+    // Just below the arrow's button, where the list drops down from.
+    const QPoint below = undoButton_->mapTo(client_, QPoint(0, undoButton_->height()));
+    history_->move(below.x(), below.y());
+    history_->show();
+    history_->raise();
+}
+
+void MainWindow::onHistoryDoubleClick() {
+    if (QListWidgetItem* item = history_->currentItem()) {
+        openInNewTab(item->text());
+    }
+    history_->hide();
+}
+
+void MainWindow::openInRightPane() {
+    rightBrowser_->navigate(address_->currentText());
+}
+
+void MainWindow::onAddressEnter() {
+    const QString text = address_->currentText();
+    address_->addItem(text);
+    address_->setEditText(text);
+    if (opensAsAddress(text)) {
+        openInNewTab(text);
+    } else {
+        searchWeb();
+    }
+}
+
+void MainWindow::searchWeb() {
+    const SearchHosts hosts{settings_.baiduHost, settings_.googleHost, settings_.xunleiHost};
+    const int engine = searchEngine_->currentIndex();
+    if (engine < 0 || engine >= searchEngineTable().size()) {
+        return;
+    }
+    openInNewTab(searchAddress(engine, hosts, address_->currentText()));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize) {
+        relayout();
+    } else if (address_ != nullptr && watched == address_->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            onAddressEnter();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    relayout();
+}
+
+void MainWindow::relayout() {
+    if (isSplitView()) {
+        layoutSplit();
+    } else {
+        layoutSingle();
+    }
+}
+
+void MainWindow::layoutSingle() {
+    const SingleLayout layout = computeSingleLayout(client_->size());
+    banner_->move(layout.bannerLeft, banner_->y());
+    statusFrame_->setGeometry(statusFrame_->x(), layout.statusBarTop, layout.statusBarWidth,
+                              statusFrame_->height());
+    accountToolbar_->move(layout.accountToolbarPos);
+    targetIndicator_->move(layout.targetIndicatorLeft, targetIndicator_->y());
+    tabs_->tabStrip()->setGeometry(layout.tabStrip);
+    tabs_->tabBar()->setGeometry(0, 0, layout.tabStrip.width(), kTabRowHeight);
+    tabs_->placeBrowsers(layout.templateBrowser);
+}
+
+void MainWindow::layoutSplit() {
+    const SplitLayout layout = computeSplitLayout(client_->size(), splitter_->x());
+    tabs_->tabStrip()->setGeometry(layout.tabStrip);
+    tabs_->tabBar()->setGeometry(0, 0, layout.tabStrip.width(), kTabRowHeight);
+    tabs_->placeBrowsers(layout.templateBrowser);
+    rightBrowser_->setGeometry(layout.rightBrowser);
+    // The splitter spans the page area of the tab strip.
+    splitter_->setGeometry(splitter_->x(), kSplitterTop, kSplitterWidth,
+                           qMax(0, layout.tabStrip.height() - kSplitterTop));
+}
+
+void MainWindow::onSplitterMoved(int left) {
+    splitter_->move(left, splitter_->y());
+    layoutSplit();
+}
+
+void MainWindow::togglePostingView() {
+    if (isSplitView()) {
+        splitter_->hide();
+        rightPaneButton_->hide();
+        rightBrowser_->hide();
+        menu_.postingMode->setChecked(false);
+        layoutSingle();
+    } else {
+        splitter_->show();
+        rightPaneButton_->show();
+        rightBrowser_->show();
+        splitter_->raise();
+        menu_.postingMode->setChecked(true);
+        layoutSplit();
+    }
 }
 
 }  // namespace qg::shell

@@ -1,14 +1,190 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include "favorites/favorites_host.h"
+#include "platform/dialogs.h"
+#include "platform/settings.h"
+#include "shell/banner_rotation.h"
+#include "shell/browser_view.h"
+#include "shell/hot_key_dispatcher.h"
+#include "shell/main_menu.h"
+#include "shell/shell_options.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QNetworkAccessManager;
+class QPushButton;
+class QSystemTrayIcon;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QWebEngineNewWindowRequest;
+class QWebEnginePage;
+class QWebEngineProfile;
+
+namespace qg::platform {
+class GlobalHotKeys;
+}
 
 namespace qg::shell {
 
-// The browser's main window.
-class MainWindow : public QMainWindow {
+class BannerBox;
+class DocumentHook;
+class DropDownToolButton;
+class SplitterBar;
+class TabManager;
+
+// The main window of quillgate, "- Quillgate": menus, the standard toolbar, the address bar, the tab strip
+// with its browsers, the right-hand browser of the split view, the status bar and the banner. Controls keep
+// their design names as object names.
+class MainWindow : public QMainWindow, public favorites::FavoritesHost {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(platform::Dialogs& dialogs, ShellOptions options = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The one way of opening an address in a new tab (at most 15 tabs).
+    void openInNewTab(const QString& url) override;
+    // Title and address of the last title change of a tab browser.
+    QString currentPageTitle() const override { return currentPageTitle_; }
+    QString currentPageUrl() const override { return currentPageUrl_; }
+
+    TabManager& tabs() const { return *tabs_; }
+    // The browser that page and account commands act on: the selected tab's or the right-hand one.
+    BrowserView* targetBrowser() const { return targetBrowser_; }
+    BrowserView* rightBrowser() const { return rightBrowser_; }
+    QWidget* favoritesFrame() const;
+    QToolBar* accountToolbar() const { return accountToolbar_; }
+    QWebEnginePage* counterPage() const { return counterPage_; }
+    QWebEngineProfile* profile() const { return profile_; }
+    HotKeyDispatcher& hotKeyDispatcher() const { return *hotKeys_; }
+    DocumentHook& documentHook() const { return *documentHook_; }
+    const MainMenu& menu() const { return menu_; }
+    QString homePage() const { return homePage_; }
+    QString lastClosedUrl() const;
+    int titleTabIndex() const { return titleTabIndex_; }
+    const QStringList& adList() const { return banners_.list(); }
+    QString adLink() const { return adLink_; }
+    bool isSplitView() const;
+    // The id the grab of a hot key returned at start-up; 0 when the key could not be grabbed.
+    int hotKeyId(HotKey key) const { return hotKeyIds_.key(key, 0); }
+
+    // The version check: "有新版本，是否更新？" when the maker's "/1.txt" reads exactly "更新" (OK opens the
+    // maker's site in a new tab); otherwise "无新版本！" unless silentWhenCurrent. done runs afterwards.
+    void checkForUpdate(bool silentWhenCurrent, std::function<void()> done = {});
+
+    // Toolbar buttons by index (0 new blank page … 7 undo).
+    void toolbarCommand(int index);
+    void closeCurrentTab();
+    void togglePostingView();
+    void relayout();
+
+signals:
+    // Start-up has run to its end, network reads included (banner list and, on Saturdays, update check).
+    void startUpFinished();
+    // A banner tick has run to its end (its picture fetched or given up).
+    void bannerShown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Side { Left, Right };
+
+    // Construction of the design-time controls.
+    void buildTopBar(QWidget* client);
+    void buildStandardToolbar(QWidget* client);
+    void buildStatusBar(QWidget* client);
+    void buildTabArea(QWidget* client);
+    void connectMenu();
+
+    // Start-up and shutdown.
+    void onMainWindowCreated();
+    void onMainWindowDestroying();
+    void registerHotKeys();
+    void showTrayIcon();
+    void fetchBannerList(std::function<void()> done);
+
+    // Layout.
+    void layoutSingle();
+    void layoutSplit();
+    void onSplitterMoved(int left);
+
+    // Browser events.
+    void watchTabBrowser(BrowserView* browser);
+    void onNewWindowTab(BrowserView* source, QWebEngineNewWindowRequest& request);
+    void onNewWindowRight(QWebEngineNewWindowRequest& request);
+    void onDownloadBeginTab();
+    void onDownloadBeginRight();
+    void onTitleChange(const QString& title);
+    void onStatusTextChange(const QString& text);
+    void onTabChanged(int index);
+    void hookCurrentDocument();
+    void setTarget(Side side, BrowserView* browser);
+    void onBannerTimer();
+    void onBannerClick();
+
+    // Address bar and lists.
+    void onAddressEnter();
+    void searchWeb();
+    void onHistoryDropDown();
+    void onHistoryDoubleClick();
+    void openInRightPane();
+    void closeFavoritesPane();
+    void setFavoritesPaneVisible(bool visible);
+
+    platform::Dialogs& dialogs_;
+    ShellOptions options_;
+    platform::QuillgateSettings settings_;
+    QWebEngineProfile* profile_ = nullptr;
+    QNetworkAccessManager* network_ = nullptr;
+
+    MainMenu menu_;
+    QWidget* client_ = nullptr;
+    QToolBar* standardToolbar_ = nullptr;
+    QList<QToolButton*> toolbarButtons_;
+    DropDownToolButton* undoButton_ = nullptr;
+    QComboBox* address_ = nullptr;
+    QComboBox* searchEngine_ = nullptr;
+    QPushButton* rightPaneButton_ = nullptr;
+    TabManager* tabs_ = nullptr;
+    SplitterBar* splitter_ = nullptr;
+    BrowserView* rightBrowser_ = nullptr;
+    QFrame* favoritesFrame_ = nullptr;
+    QFrame* statusFrame_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    QLabel* targetIndicator_ = nullptr;
+    QToolBar* accountToolbar_ = nullptr;
+    BannerBox* banner_ = nullptr;
+    QTimer* bannerTimer_ = nullptr;
+    QWebEnginePage* counterPage_ = nullptr;
+    QListWidget* history_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    DocumentHook* documentHook_ = nullptr;
+    HotKeyDispatcher* hotKeys_ = nullptr;
+    platform::GlobalHotKeys* globalHotKeys_ = nullptr;
+    QHash<int, HotKey> hotKeyIds_;
+
+    // Shell state.
+    QPointer<BrowserView> targetBrowser_;
+    QString homePage_;
+    int titleTabIndex_ = 0;
+    QString currentPageTitle_;
+    QString currentPageUrl_;
+    BannerRotation banners_;
+    QString adLink_;
+    bool bannerFetching_ = false;
+    bool started_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace qg::shell

@@ -1,0 +1,81 @@
+#include "shell/browser_view.h"
+
+#include <QChildEvent>
+#include <QMouseEvent>
+#include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+
+namespace qg::shell {
+
+void PageBridge::dragEnded(const QString& href, int token) {
+    emit linkDragged(href, token);
+}
+
+BrowserView::BrowserView(QWebEngineProfile* profile, QWidget* parent) : QWebEngineView(parent) {
+    auto* page = new QWebEnginePage(profile, this);
+    setPage(page);
+
+    // The page script library reaches the program through this channel, in its own script world only.
+    auto* channel = new QWebChannel(page);
+    auto* bridge = new PageBridge(channel);
+    channel->registerObject(QStringLiteral("qgBridge"), bridge);
+    page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+    connect(bridge, &PageBridge::linkDragged, this, &BrowserView::linkDragged);
+
+    connect(page, &QWebEnginePage::loadStarted, this, &BrowserView::downloadBegin);
+    connect(page, &QWebEnginePage::loadFinished, this, &BrowserView::downloadComplete);
+    connect(page, &QWebEnginePage::titleChanged, this, &BrowserView::titleChange);
+    connect(page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
+        emit statusTextChange(url.isEmpty() ? QStringLiteral("完成") : url);
+    });
+    connect(page, &QWebEnginePage::loadFinished, this,
+            [this] { emit statusTextChange(QStringLiteral("完成")); });
+    connect(page, &QWebEnginePage::newWindowRequested, this, &BrowserView::newWindowRequested);
+
+    for (QObject* child : children()) {
+        watchChild(child);
+    }
+}
+
+QString BrowserView::locationUrl() const {
+    return url().toString();
+}
+
+QString BrowserView::locationName() const {
+    return url().isEmpty() ? QString() : title();
+}
+
+void BrowserView::navigate(const QString& address) {
+    if (address.isEmpty()) {
+        return;
+    }
+    load(QUrl::fromUserInput(address));
+}
+
+bool BrowserView::event(QEvent* event) {
+    if (event->type() == QEvent::ChildAdded) {
+        watchChild(static_cast<QChildEvent*>(event)->child());
+    }
+    return QWebEngineView::event(event);
+}
+
+void BrowserView::watchChild(QObject* child) {
+    // The page is drawn by a child widget of the view, created by the engine; mouse presses arrive there.
+    if (child != nullptr && child->isWidgetType()) {
+        child->removeEventFilter(this);
+        child->installEventFilter(this);
+    }
+}
+
+bool BrowserView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        emit pagePressed();
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+}  // namespace qg::shell

@@ -1,0 +1,119 @@
+// What the shell does when its browsers report: pop-ups, downloads, titles, status texts, clicks in pages,
+// tab changes, and the banner rotation.
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineNewWindowRequest>
+
+#include "platform/http_get.h"
+#include "shell/banner_box.h"
+#include "shell/browser_view.h"
+#include "shell/document_access.h"
+#include "shell/main_window.h"
+#include "shell/tab_caption.h"
+#include "shell/tab_manager.h"
+
+namespace qg::shell {
+
+void MainWindow::watchTabBrowser(BrowserView* browser) {
+    // Every tab browser shares these handlers; titles and downloads apply to the tab recorded at the last
+    // download start, whichever browser reports them.
+    connect(browser, &BrowserView::newWindowRequested, this,
+            [this, browser](QWebEngineNewWindowRequest& request) { onNewWindowTab(browser, request); });
+    connect(browser, &BrowserView::downloadBegin, this, &MainWindow::onDownloadBeginTab);
+    connect(browser, &BrowserView::titleChange, this, &MainWindow::onTitleChange);
+    connect(browser, &BrowserView::statusTextChange, this, &MainWindow::onStatusTextChange);
+    connect(browser, &BrowserView::downloadComplete, this, &MainWindow::hookCurrentDocument);
+    connect(browser, &BrowserView::pagePressed, this,
+            [this] { setTarget(Side::Left, tabs_->selectedBrowser()); });
+    documentHook_->watch(browser);
+}
+
+void MainWindow::onNewWindowTab(BrowserView*, QWebEngineNewWindowRequest& request) {
+    // A new tab takes the pop-up; at the tab limit the selected tab's page does.
+    tabs_->openInNewTab(QString());
+    if (BrowserView* selected = tabs_->selectedBrowser()) {
+        request.openIn(selected->page());
+    }
+}
+
+void MainWindow::onNewWindowRight(QWebEngineNewWindowRequest& request) {
+    // The right-hand browser keeps its pop-ups: they replace its own page. Without an address the request
+    // is left unanswered, and no window opens.
+    if (!request.requestedUrl().isEmpty()) {
+        request.openIn(rightBrowser_->page());
+    }
+}
+
+void MainWindow::onDownloadBeginTab() {
+    titleTabIndex_ = tabs_->currentIndex();
+    setTarget(Side::Left, tabs_->browserAt(titleTabIndex_));
+}
+
+void MainWindow::onDownloadBeginRight() {
+    if (options_.hooks.resetModuleRunner) {
+        options_.hooks.resetModuleRunner();
+    }
+    setTarget(Side::Right, rightBrowser_);
+}
+
+void MainWindow::setTarget(Side side, BrowserView* browser) {
+    targetIndicator_->setText(side == Side::Left ? QStringLiteral("控制左窗口")
+                                                 : QStringLiteral("控制右窗口"));
+    targetBrowser_ = browser;
+}
+
+void MainWindow::onTitleChange(const QString& title) {
+    tabs_->setTabCaption(titleTabIndex_, captionForTitle(title), title);
+    setWindowTitle(title);
+    BrowserView* browser = tabs_->browserAt(titleTabIndex_);
+    const QString url = browser != nullptr ? browser->locationUrl() : QString();
+    address_->setEditText(url);
+    currentPageTitle_ = title;
+    currentPageUrl_ = url;
+}
+
+void MainWindow::onStatusTextChange(const QString& text) {
+    statusLabel_->setText(text);
+}
+
+void MainWindow::onTabChanged(int index) {
+    if (BrowserView* browser = tabs_->browserAt(index)) {
+        address_->setEditText(browser->locationUrl());
+        setWindowTitle(browser->locationName());
+    }
+    hookCurrentDocument();
+    setTarget(Side::Left, tabs_->selectedBrowser());
+}
+
+void MainWindow::hookCurrentDocument() {
+    documentHook_->hook(tabs_->selectedBrowser());
+}
+
+void MainWindow::onBannerTimer() {
+    if (bannerFetching_) {
+        return;  // the previous picture is still on its way
+    }
+    const std::optional<Banner> banner = banners_.next();
+    if (!banner) {
+        banner_->showPicture({});
+        adLink_.clear();
+        emit bannerShown();
+        return;
+    }
+    bannerFetching_ = true;
+    platform::fetchWhole(*network_, QUrl::fromUserInput(banner->image), options_.networkTimeoutMs, this,
+                         [this, link = banner->link](const platform::FetchResult& result) {
+                             bannerFetching_ = false;
+                             banner_->showPicture(result.body);
+                             adLink_ = link;
+                             emit bannerShown();
+                         });
+}
+
+void MainWindow::onBannerClick() {
+    openInNewTab(adLink_);
+}
+
+}  // namespace qg::shell

@@ -1,0 +1,173 @@
+// The life cycle of the main window: the start-up sequence when it is first shown, the version check, and
+// the shutdown sequence when it closes.
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+
+#include "common/gbk_text.h"
+#include "platform/global_hot_keys.h"
+#include "shell/main_window.h"
+#include "shell/tab_manager.h"
+#include "shell/update_check.h"
+
+namespace qg::shell {
+
+namespace {
+
+// The notification-area icon: a 16 x 16 "Q" badge drawn here, so that no picture file is needed.
+QIcon trayPicture() {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0x1e, 0x6f, 0xd9));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(0, 0, 16, 16);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("Q"));
+    return QIcon(picture);
+}
+
+}  // namespace
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        onMainWindowCreated();
+    }
+}
+
+void MainWindow::onMainWindowCreated() {
+    // 1. The favorites store and pane.
+    if (options_.hooks.openFavorites) {
+        options_.hooks.openFavorites(*this);
+    }
+    // 2. The home page, also the text of the address box.
+    homePage_ = settings_.homePage;
+    address_->setEditText(homePage_);
+    // 3. The first tab browser.
+    tabs_->createFirstBrowser(homePage_);
+    relayout();
+    // 4. The favorites pane's height (set only here).
+    favoritesFrame_->resize(favoritesFrame_->width(), qMax(0, client_->height() - 75));
+    // 5. The system-wide hot keys.
+    if (options_.registerHotKeys) {
+        registerHotKeys();
+    }
+    // 6. The notification-area icon.
+    showTrayIcon();
+    // 7. The maker's counter page, in a page that is never shown.
+    counterPage_->load(QUrl(settings_.makerSite + QStringLiteral("/Counter/Counter.asp")));
+    // 8. The banner list, then 9. on Saturdays the version check. The reads run one after the other while
+    // the window keeps working; an unreachable site shows nothing.
+    bannerTimer_->start();
+    fetchBannerList([this] {
+        const QDateTime now = options_.clock ? options_.clock() : QDateTime::currentDateTime();
+        if (isUpdateCheckDay(now.date())) {
+            checkForUpdate(true, [this] { emit startUpFinished(); });
+        } else {
+            emit startUpFinished();
+        }
+    });
+}
+
+void MainWindow::registerHotKeys() {
+    globalHotKeys_ = new platform::GlobalHotKeys(this);
+    const struct {
+        HotKey key;
+        Qt::Key code;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {HotKey::F8, Qt::Key_F8, Qt::NoModifier},
+        {HotKey::F9, Qt::Key_F9, Qt::NoModifier},
+        {HotKey::F10, Qt::Key_F10, Qt::NoModifier},
+        {HotKey::AltF, Qt::Key_F, Qt::AltModifier},
+    };
+    // A key that another program holds is not reported; it simply never arrives.
+    for (const auto& entry : keys) {
+        if (const int id = globalHotKeys_->registerHotKey(entry.code, entry.modifiers)) {
+            hotKeyIds_.insert(id, entry.key);
+        }
+    }
+    connect(globalHotKeys_, &platform::GlobalHotKeys::activated, this, [this](int id) {
+        if (hotKeyIds_.contains(id)) {
+            hotKeys_->dispatch(hotKeyIds_.value(id));
+        }
+    });
+}
+
+void MainWindow::showTrayIcon() {
+    tray_ = new QSystemTrayIcon(trayPicture(), this);
+    tray_->setToolTip(windowTitle());
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_->show();
+    }
+}
+
+void MainWindow::fetchBannerList(std::function<void()> done) {
+    platform::fetchWhole(*network_, QUrl(settings_.makerSite + QStringLiteral("/tupian.html")),
+                         options_.networkTimeoutMs, this,
+                         [this, done = std::move(done)](const platform::FetchResult& result) {
+                             banners_.setList(parseBannerList(result.body));
+                             done();
+                         });
+}
+
+void MainWindow::checkForUpdate(bool silentWhenCurrent, std::function<void()> done) {
+    platform::fetchWhole(
+        *network_, QUrl(settings_.makerSite + QStringLiteral("/1.txt")), options_.networkTimeoutMs, this,
+        [this, silentWhenCurrent, done = std::move(done)](const platform::FetchResult& result) {
+            if (announcesUpdate(result.body)) {
+                const platform::MessageAnswer answer =
+                    platform::showMessage(dialogs_, this, QStringLiteral("有新版本，是否更新？"), QString(),
+                                          platform::MessageButtons::OkCancel);
+                if (answer == platform::MessageAnswer::Ok) {
+                    openInNewTab(settings_.makerSite);
+                }
+            } else if (!silentWhenCurrent) {
+                platform::showMessage(dialogs_, this, QStringLiteral("无新版本！"));
+            }
+            if (done) {
+                done();
+            }
+        });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    onMainWindowDestroying();
+    event->accept();
+}
+
+void MainWindow::onMainWindowDestroying() {
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    bannerTimer_->stop();
+    // 1. Close the favorites database.
+    if (options_.hooks.closeFavoritesDatabase) {
+        options_.hooks.closeFavoritesDatabase();
+    }
+    // 2. Remove the notification-area icon.
+    if (tray_ != nullptr) {
+        tray_->hide();
+    }
+    // 3. Compact the favorites database file.
+    if (options_.hooks.compactFavoritesDatabase) {
+        options_.hooks.compactFavoritesDatabase();
+    }
+    // 4. The process ends with code 0 once the event loop has returned (the program's main).
+}
+
+}  // namespace qg::shell

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "platform/dialogs.h"
+
+class QMenu;
+class QRect;
+class QTabBar;
+class QWebEngineProfile;
+class QWidget;
+
+namespace qg::shell {
+
+class BrowserView;
+
+// The tab strip "标签选择夹" and the browser list: one browser per tab, in tab order, at most 15. Opens
+// addresses in new tabs (reusing a lone blank tab), closes tabs while keeping at least one, and keeps
+// exactly the selected tab's browser visible.
+class TabManager : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxTabs = 15;
+
+    // The tab strip is made as a child of stripParent with the one tab that exists at design time.
+    TabManager(QWebEngineProfile* profile, platform::Dialogs& dialogs, QWidget* stripParent,
+               QWidget* dialogParent);
+
+    QWidget* tabStrip() const { return strip_; }
+    QTabBar* tabBar() const { return tabBar_; }
+    // The hidden template "源浏览框": the reference rectangle of every tab browser.
+    QWidget* templateBrowser() const { return template_; }
+    QMenu* tabMenu() const { return tabMenu_; }
+
+    const QList<BrowserView*>& browsers() const { return browsers_; }
+    int count() const { return static_cast<int>(browsers_.size()); }
+    int currentIndex() const;
+    BrowserView* browserAt(int index) const;
+    BrowserView* selectedBrowser() const { return browserAt(currentIndex()); }
+    QString lastClosedUrl() const { return lastClosedUrl_; }
+
+    // Start-up: the first browser belongs to the design-time tab, which stays selected, and loads address.
+    void createFirstBrowser(const QString& address);
+
+    // Opens address in a new tab, or in a fresh browser that replaces a lone blank tab's browser. Beyond 15
+    // tabs it shows "程序限制最多打开15个窗口" and changes nothing. Returns the browser that got the
+    // address, or nullptr when refused.
+    BrowserView* openInNewTab(const QString& address);
+
+    // Closes the selected tab; the only tab stays and shows about:blank. Its address becomes the last
+    // closed address either way.
+    void closeCurrentTab();
+
+    // Sets the caption and hint of tab index, when it exists.
+    void setTabCaption(int index, const QString& caption, const QString& hint);
+
+    // Places the template and every browser in the template's rectangle.
+    void placeBrowsers(const QRect& templateRect);
+
+signals:
+    // A new browser exists (not yet navigated); the shell connects its events here.
+    void browserCreated(qg::shell::BrowserView* browser);
+    // The reuse case: replacement took the place of old, which is no longer used and goes away later.
+    void browserReplaced(qg::shell::BrowserView* old, qg::shell::BrowserView* replacement);
+    // The selection changed; the selected tab's browser is the one visible. index is the selected tab.
+    void currentTabChanged(int index);
+    // A tab was closed (or the only tab blanked); url was its address.
+    void tabClosed(const QString& url);
+    // The window's layout has to run again (the end of opening and closing tabs).
+    void relayoutRequested();
+
+private:
+    BrowserView* createBrowser();
+    void retire(BrowserView* browser);
+    void onCurrentChanged();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QWebEngineProfile* profile_;
+    platform::Dialogs& dialogs_;
+    QWidget* dialogParent_;
+    QWidget* strip_;
+    QTabBar* tabBar_;
+    QWidget* template_;
+    QMenu* tabMenu_;
+    QList<BrowserView*> browsers_;
+    QString lastClosedUrl_;
+};
+
+}  // namespace qg::shell

@@ -1,0 +1,108 @@
+// The shell's bounded GET against a local server: whole bodies, failures, the time limit and the size limit.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTimer>
+#include <memory>
+
+#include "local_http_server.h"
+#include "platform/http_get.h"
+
+namespace qg::platform {
+namespace {
+
+class HttpGetTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+
+    // Fetches path and waits for the answer (at most 10 s).
+    std::optional<FetchResult> fetch(const QString& url, int timeoutMs,
+                                     qint64 maxBytes = kDefaultFetchMaxBytes) {
+        std::optional<FetchResult> answer;
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        fetchWhole(
+            manager, QUrl(url), timeoutMs, &loop,
+            [&](const FetchResult& result) {
+                answer = result;
+                loop.quit();
+            },
+            maxBytes);
+        loop.exec();
+        return answer;
+    }
+
+    testing::LocalHttpServer server;
+    QNetworkAccessManager manager;
+};
+
+TEST_F(HttpGetTest, DeliversTheWholeBodyOfAnAnswer) {
+    const QByteArray body("\xB8\xFC\xD0\xC2\r\n", 6);
+    server.route("/1.txt", testing::LocalHttpServer::text(body));
+    const auto result = fetch(server.baseUrl() + "/1.txt", 3000);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->ok);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body, body);
+}
+
+TEST_F(HttpGetTest, AnErrorStatusGivesNoBody) {
+    const auto result = fetch(server.baseUrl() + "/missing", 3000);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->ok);
+    EXPECT_EQ(result->status, 404);
+    EXPECT_TRUE(result->body.isEmpty());
+}
+
+TEST_F(HttpGetTest, AnUnreachableHostFailsQuietly) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const auto result = fetch(QStringLiteral("http://127.0.0.1:%1/tupian.html").arg(port), 3000);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->ok);
+    EXPECT_TRUE(result->body.isEmpty());
+}
+
+TEST_F(HttpGetTest, AServerThatNeverAnswersIsGivenUpAfterTheTimeLimit) {
+    testing::HttpReply hang;
+    hang.hang = true;
+    server.route("/slow", hang);
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = fetch(server.baseUrl() + "/slow", 300);
+    ASSERT_TRUE(result) << "the callback never ran";
+    EXPECT_FALSE(result->ok);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_F(HttpGetTest, ABodyOverTheSizeLimitIsRefused) {
+    server.route("/big", testing::LocalHttpServer::text(QByteArray(5000, 'x')));
+    const auto result = fetch(server.baseUrl() + "/big", 3000, 1000);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->ok);
+    EXPECT_TRUE(result->body.isEmpty());
+}
+
+TEST_F(HttpGetTest, NoAnswerReachesACallerThatIsGone) {
+    testing::HttpReply late = testing::LocalHttpServer::text("late");
+    late.delayMs = 200;
+    server.route("/late", late);
+    bool called = false;
+    {
+        auto context = std::make_unique<QObject>();
+        fetchWhole(manager, QUrl(server.baseUrl() + "/late"), 3000, context.get(),
+                   [&called](const FetchResult&) { called = true; });
+    }
+    QEventLoop loop;
+    QTimer::singleShot(600, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace qg::platform
