@@ -41,14 +41,14 @@ BookmarkDialog::BookmarkDialog(const Setup& setup, FavoritesStore& store, platfo
     picture->setGeometry(8, 8, 32, 32);
 
     auto* titleLabel = new QLabel(QStringLiteral("标题："), this);
-    titleLabel->setGeometry(40, 19, 42, 16);
+    titleLabel->setGeometry(44, 19, 38, 16);
     titleEdit_ = new QLineEdit(setup.title, this);
     titleEdit_->setObjectName(QStringLiteral("标题"));
     titleEdit_->setGeometry(82, 16, 232, 22);
     titleLabel->setBuddy(titleEdit_);
 
     auto* addressLabel = new QLabel(QStringLiteral("网址："), this);
-    addressLabel->setGeometry(40, 51, 42, 16);
+    addressLabel->setGeometry(44, 51, 38, 16);
     addressEdit_ = new QLineEdit(setup.address, this);
     addressEdit_->setObjectName(QStringLiteral("网址"));
     addressEdit_->setGeometry(82, 48, 232, 22);

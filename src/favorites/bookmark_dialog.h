@@ -20,7 +20,7 @@ class FavoritesStore;
 // user to correct the input.
 class BookmarkDialog : public QDialog {
     Q_OBJECT
-  public:
+public:
     enum class Mode { Add, Change };
 
     struct Setup {
@@ -39,7 +39,7 @@ class BookmarkDialog : public QDialog {
     QPushButton* okButton() const { return okButton_; }
     QPushButton* cancelButton() const { return cancelButton_; }
 
-  private:
+private:
     void onOk();
     void addLink();
     void changeLink();

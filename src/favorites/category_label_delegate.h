@@ -9,12 +9,12 @@ namespace qg::favorites {
 // the node showing its old name.
 class CategoryLabelDelegate : public QStyledItemDelegate {
     Q_OBJECT
-  public:
+public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
-  signals:
+signals:
     void labelEdited(const QString& oldName, const QString& label);
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "favorites/database_use_lock.h"
 #include "favorites/file_system_names.h"
 #include "favorites/sqlite_database.h"
 
@@ -58,6 +59,11 @@ CompactOutcome compactDatabaseFile(const QString& path, const ReplaceFile& repla
     }
     // Replace the real file, not a symbolic link pointing at it.
     const QFileInfo database(given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath());
+    // Held to the end, after the scratch file's owner below has cleaned up.
+    const std::unique_ptr<DatabaseUseLock> exclusiveUse = DatabaseUseLock::exclusive(database.filePath());
+    if (exclusiveUse == nullptr) {
+        return CompactOutcome::InUse;
+    }
 
     QTemporaryFile scratch(database.dir().filePath(database.fileName() + QStringLiteral(".compact-XXXXXX")));
     if (!scratch.open()) {

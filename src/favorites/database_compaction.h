@@ -8,6 +8,7 @@ namespace qg::favorites {
 enum class CompactOutcome {
     Done,
     NoDatabase,         // no file at the path
+    InUse,              // another running store holds the file open; it is left as it was
     CompactionFailed,   // the compacted copy could not be made; the file is as it was
     ReplacementFailed,  // the copy could not take the file's place; the file is as it was
 };
@@ -20,7 +21,8 @@ bool replaceFileAtomically(const QString& from, const QString& to);
 
 // Compacts the database file at path: VACUUM INTO a temporary file in the same folder, flush it to disk,
 // then replace the file with it in one step. At every moment a complete database file exists under path,
-// and no temporary file is left behind whatever fails. The connection to the file must be closed.
+// and no temporary file is left behind whatever fails. The store's own connection to the file must be
+// closed; a file that another store holds open is not compacted.
 CompactOutcome compactDatabaseFile(const QString& path, const ReplaceFile& replace = replaceFileAtomically);
 
 }  // namespace qg::favorites

@@ -6,7 +6,7 @@ namespace qg::favorites {
 
 // What the favorites pane needs of the browser window it lives in.
 class FavoritesHost {
-  public:
+public:
     virtual ~FavoritesHost() = default;
     virtual void openInNewTab(const QString& url) = 0;
     virtual QString currentPageTitle() const = 0;

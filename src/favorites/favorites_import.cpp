@@ -19,7 +19,7 @@ bool lessIgnoringCase(const QString& a, const QString& b) {
 // The names as a sorted list, so that each look-up is a binary search with the same comparison as the
 // database's.
 class NameIndex {
-  public:
+public:
     explicit NameIndex(QStringList names) : names_(std::move(names)) {
         std::sort(names_.begin(), names_.end(), lessIgnoringCase);
     }
@@ -27,7 +27,7 @@ class NameIndex {
         return std::binary_search(names_.cbegin(), names_.cend(), name, lessIgnoringCase);
     }
 
-  private:
+private:
     QStringList names_;
 };
 

@@ -26,7 +26,7 @@ class CategoryLabelDelegate;
 // ends with rebuildTree, so the tree always shows what the store holds.
 class FavoritesPane : public QFrame {
     Q_OBJECT
-  public:
+public:
     // Item data of the tree's nodes.
     static constexpr int AddressRole = Qt::UserRole;    // a link node's address
     static constexpr int ImageRole = Qt::UserRole + 1;  // 0 empty category, 1 category with links, 2 link
@@ -52,22 +52,22 @@ class FavoritesPane : public QFrame {
 
     QSize sizeHint() const override;
 
-  public slots:
+public slots:
     void add();          // "添加..." and the menu's "添加"
     void visit();        // "访问网页" and a double-click on a link
     void modify();       // "修改"
     void remove();       // "删除"
     void startImport();  // a press on "导入收藏夹"
 
-  signals:
+signals:
     // The "×" button hid the pane; the window releases its "收藏夹" toolbar button.
     void closed();
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void onCurrentItemChanged(QTreeWidgetItem* current);
     void onContextMenuRequested(const QPoint& position);
     void onLabelEdited(const QString& oldName, const QString& label);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "accounts/keyed_file.h"
+#include "favorites/database_use_lock.h"
 #include "favorites/sqlite_database.h"
 #include "favorites/store_location.h"
 #include "platform/settings.h"
@@ -54,9 +55,12 @@ bool FavoritesStore::openStore() {
 }
 
 bool FavoritesStore::openDatabase(const QString& path) {
-    database_.reset();
+    close();
     databasePath_ = path;
     database_ = SqliteDatabase::openExisting(path);
+    if (database_ != nullptr) {
+        inUse_ = DatabaseUseLock::shared(path);
+    }
     return database_ != nullptr;
 }
 
@@ -66,6 +70,7 @@ bool FavoritesStore::isOpen() const {
 
 void FavoritesStore::close() {
     database_.reset();
+    inUse_.reset();
 }
 
 CompactOutcome FavoritesStore::compact() {

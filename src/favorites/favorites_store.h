@@ -9,6 +9,7 @@
 
 namespace qg::favorites {
 
+class DatabaseUseLock;
 class SqliteDatabase;
 
 struct FavoriteLink {
@@ -27,7 +28,7 @@ enum class UpdateLinkResult { Done, StatementFailed, NameTaken, AddressTaken };
 // characters) make a statement with a longer value fail. Shows no messages: callers turn results into them.
 // On a store that is not open every operation fails, counts are -1 and lists are empty.
 class FavoritesStore {
-  public:
+public:
     FavoritesStore();
     ~FavoritesStore();
     FavoritesStore(const FavoritesStore&) = delete;
@@ -77,7 +78,7 @@ class FavoritesStore {
     bool deleteLink(const QString& category, const QString& name, const QString& address);
     bool recordVisit(const QString& category, const QString& name);
 
-  private:
+private:
     int count(const char* sql, const QString& value);
     bool run(const char* sql, std::initializer_list<QString> values);
     // The own transaction of a multi-statement operation; a savepoint nests inside a caller's transaction.
@@ -85,6 +86,7 @@ class FavoritesStore {
     bool commitOwn();
     void rollbackOwn();
 
+    std::unique_ptr<DatabaseUseLock> inUse_;  // declared first: released after the connection is closed
     std::unique_ptr<SqliteDatabase> database_;
     QString databasePath_;
 };
@@ -92,7 +94,7 @@ class FavoritesStore {
 // Begins a transaction and rolls it back when it goes out of scope without a commit, so that no flow
 // leaves one open.
 class StoreTransaction {
-  public:
+public:
     explicit StoreTransaction(FavoritesStore& store) : store_(store), open_(store.beginTransaction()) {}
     ~StoreTransaction() {
         if (open_) {
@@ -118,7 +120,7 @@ class StoreTransaction {
         }
     }
 
-  private:
+private:
     FavoritesStore& store_;
     bool open_;
 };

@@ -17,7 +17,7 @@ namespace qg::favorites {
 class SqliteStatement;
 
 class SqliteDatabase {
-  public:
+public:
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
@@ -38,7 +38,7 @@ class SqliteDatabase {
     QString lastError() const;
     sqlite3* handle() const { return db_; }
 
-  private:
+private:
     explicit SqliteDatabase(sqlite3* db);
     static sqlite3* openHandle(const QString& path, bool create);
     std::optional<bool> hasTables();  // nothing when the file is not a database
@@ -50,7 +50,7 @@ class SqliteDatabase {
 
 // One use of a cached statement; resets it when it goes out of scope.
 class SqliteStatement {
-  public:
+public:
     explicit SqliteStatement(sqlite3_stmt* statement) : statement_(statement) {}
     ~SqliteStatement();
     SqliteStatement(SqliteStatement&& other) noexcept : statement_(other.statement_) {
@@ -75,7 +75,7 @@ class SqliteStatement {
     QString text(int column) const;
     qint64 integer(int column) const;
 
-  private:
+private:
     sqlite3_stmt* statement_;
     bool failed_ = false;
 };

@@ -231,6 +231,21 @@ TEST_F(CompactionTest, AFileLockedByAnotherProgramIsLeftAsItWas) {
     expectUnchangedAndNoStrayFile(before);
 }
 
+TEST_F(CompactionTest, AFileThatAnotherRunningProgramHoldsOpenIsNotReplaced) {
+    FavoritesStore first;
+    FavoritesStore second;  // a second instance of the program on the same file
+    ASSERT_TRUE(first.openDatabase(path));
+    ASSERT_TRUE(second.openDatabase(path));
+    const QByteArray before = fileHash(path);
+    EXPECT_EQ(first.closeAndCompact(), CompactOutcome::InUse);
+    expectUnchangedAndNoStrayFile(before);
+
+    // The other instance's later changes land in the file, and the last one out compacts it.
+    ASSERT_TRUE(second.addLink("late", "late", "http://late/"));
+    EXPECT_EQ(second.closeAndCompact(), CompactOutcome::Done);
+    EXPECT_EQ(storedLinks(path).size(), linksBefore.size() + 1);
+}
+
 TEST_F(CompactionTest, ALinkedDatabaseIsCompactedInItsRealPlace) {
     const QString link = home.root() + "/linked.mdb";
     ASSERT_TRUE(QFile::link(path, link));
