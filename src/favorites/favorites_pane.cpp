@@ -104,10 +104,7 @@ FavoritesPane::FavoritesPane(FavoritesStore& store, platform::Dialogs& dialogs, 
     contextMenu_->addAction(QStringLiteral("修改"), this, &FavoritesPane::modify);
     contextMenu_->addAction(QStringLiteral("删除"), this, &FavoritesPane::remove);
 
-    connect(closeButton_, &QPushButton::clicked, this, [this] {
-        hide();
-        emit closed();
-    });
+    connect(closeButton_, &QPushButton::clicked, this, [this] { host_.closeFavoritesPane(); });
     connect(addButton_, &QPushButton::clicked, this, &FavoritesPane::add);
     connect(tree_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { onCurrentItemChanged(current); });

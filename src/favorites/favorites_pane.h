@@ -59,10 +59,6 @@ public slots:
     void remove();       // "删除"
     void startImport();  // a press on "导入收藏夹"
 
-signals:
-    // The "×" button hid the pane; the window releases its "收藏夹" toolbar button.
-    void closed();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

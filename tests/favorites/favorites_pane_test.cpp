@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "favorites/favorites_session.h"
 #include "pane_harness.h"
+#include "platform/app_paths.h"
 #include "shortcut_tree.h"
 
 namespace {
@@ -456,12 +458,38 @@ TEST_F(PaneImportTest, CancellingTheCountQuestionAddsNothingAndRebuildsTheTree) 
     EXPECT_EQ(h.treeShape(), u8("全部{Outside:0}"));
 }
 
-TEST_F(PaneTest, TheCloseButtonHidesThePane) {
-    QSignalSpy closed(&h.pane(), &FavoritesPane::closed);
+TEST_F(PaneTest, TheCloseButtonAsksTheWindowToHideThePane) {
     EXPECT_EQ(h.pane().closeButton()->text(), u8("×"));
     h.pane().closeButton()->click();
-    EXPECT_FALSE(h.pane().isVisible());
-    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(h.host.closeRequests, 1);
+}
+
+TEST(FavoritesSessionTest, OpensThePaneInTheFrameAndClosesAndCompactsAtTheEnd) {
+    qg::testing::TempHome home;
+    qg::platform::ensureProgramFolders();
+    qg::testing::ScriptedDialogs dialogs;
+    qg::testing::TestHost host;
+    FavoritesSession session(dialogs);
+    QWidget window;
+    auto* frame = new QFrame(&window);
+    frame->setGeometry(0, 24, 256, 650);
+    window.resize(400, 700);
+    window.show();
+
+    FavoritesPane* pane = session.open(host, frame);
+    ASSERT_TRUE(session.store().isOpen());
+    EXPECT_EQ(pane->parentWidget(), frame);
+    EXPECT_EQ(pane->categoryTree()->topLevelItem(0)->text(0), u8("全部"));
+    frame->resize(256, 500);  // start-up sets the frame's height after filling the pane
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->geometry(), frame->rect());
+    EXPECT_EQ(pane->categoryTree()->geometry(), QRect(0, 48, 255, 452));
+
+    ASSERT_TRUE(session.store().addLink("A", "a", "http://a/"));
+    session.closeDatabase();
+    EXPECT_FALSE(session.store().isOpen());
+    EXPECT_EQ(session.compactDatabase(), CompactOutcome::Done);
+    EXPECT_EQ(qg::testing::storedLinks(session.store().databasePath()).size(), 1);
 }
 
 TEST(BookmarkDialogTest, HasTheDesignedLayout) {

@@ -23,8 +23,10 @@ public:
     void openInNewTab(const QString& url) override { opened.append(url); }
     QString currentPageTitle() const override { return pageTitle; }
     QString currentPageUrl() const override { return pageUrl; }
+    void closeFavoritesPane() override { ++closeRequests; }
 
     QStringList opened;
+    int closeRequests = 0;
     QString pageTitle;
     QString pageUrl;
 };

@@ -1,0 +1,32 @@
+#include "favorites/favorites_session.h"
+
+#include <QVBoxLayout>
+
+#include "favorites/favorites_pane.h"
+
+namespace qg::favorites {
+
+FavoritesSession::FavoritesSession(platform::Dialogs& dialogs) : dialogs_(dialogs) {}
+
+FavoritesPane* FavoritesSession::open(FavoritesHost& host, QWidget* frame) {
+    store_.openStore();
+    pane_ = new FavoritesPane(store_, dialogs_, host, frame);
+    QLayout* layout = frame->layout();
+    if (layout == nullptr) {
+        layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(pane_);
+    pane_->rebuildTree();
+    return pane_;
+}
+
+void FavoritesSession::closeDatabase() {
+    store_.close();
+}
+
+CompactOutcome FavoritesSession::compactDatabase() {
+    return store_.compact();
+}
+
+}  // namespace qg::favorites
