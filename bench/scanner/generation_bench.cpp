@@ -27,12 +27,13 @@ int main(int argc, char** argv) {
     const qint64 residentBefore = qg::bench::residentKib();
 
     QElapsedTimer clock;
-    clock.start();
-    const QString text =
-        qg::scanner::generateNames(QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz-"), {4});
-    const qint64 buildMs = clock.elapsed();
-    std::printf("building the text alone: %lld ms (%lld characters)\n", static_cast<long long>(buildMs),
-                static_cast<long long>(text.size()));
+    {
+        clock.start();
+        const QString text =
+            qg::scanner::generateNames(QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz-"), {4});
+        std::printf("building the text alone: %lld ms (%lld characters)\n",
+                    static_cast<long long>(clock.elapsed()), static_cast<long long>(text.size()));
+    }
 
     clock.restart();
     window.findChild<QPushButton*>(QStringLiteral("generate"))->click();

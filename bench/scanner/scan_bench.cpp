@@ -1,13 +1,13 @@
 // Scan throughput: 10,000 names against a registrar on 127.0.0.1 that answers at once with three answer
 // cells per name. The registrar runs in a child process (this program started with --serve), so that the
-// figures are the scanner's alone: names per second and resident memory at the start and the end.
+// figures are the scanner's alone: names per second, and resident memory at the start and the end of a
+// scan through the window, then of a second scan after clearing the results (a leak would show there),
+// then the query engine alone without a window.
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QUrlQuery>
 #include <cstdio>
 
@@ -15,8 +15,10 @@
 #include "platform/qt_dialogs.h"
 #include "process_memory.h"
 #include "scanned_registrar.h"
+#include "scanner/http_fetch.h"
 #include "scanner/name_list_edit.h"
 #include "scanner/result_list_model.h"
+#include "scanner/scan_runner.h"
 #include "scanner/scanner_window.h"
 #include "temp_home.h"
 
@@ -41,6 +43,10 @@ int serve(int argc, char** argv) {
     return app.exec();
 }
 
+long long kib(qint64 value) {
+    return static_cast<long long>(value);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,58 +60,60 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the registrar did not start\n");
         return 1;
     }
-    const QString port = QString::fromLatin1(registrar.readLine().trimmed());
+    const QString host = QStringLiteral("127.0.0.1:") + QString::fromLatin1(registrar.readLine().trimmed());
 
     qg::testing::TempHome home;
-    home.setSetting(QStringLiteral("domain-scanner.conf"), QStringLiteral("registrar/host"),
-                    QStringLiteral("127.0.0.1:") + port);
+    home.setSetting(QStringLiteral("domain-scanner.conf"), QStringLiteral("registrar/host"), host);
+    QString names;
+    for (int i = 0; i < kNames; ++i) {
+        names += QStringLiteral("three%1\r\n").arg(i);
+    }
+
     qg::platform::QtDialogs dialogs;
     qg::scanner::ScannerWindow window(dialogs);
     window.show();
     for (const int slot : {38, 39, 42}) {  // com, net, cn
         window.checkBoxTable().box(slot)->setChecked(true);
     }
-    QString names;
-    for (int i = 0; i < kNames; ++i) {
-        names += QStringLiteral("three%1\r\n").arg(i);
-    }
     window.nameList()->setText(names);
     QApplication::processEvents();
-    const qint64 residentStart = qg::bench::residentKib();
+    auto* start = window.findChild<QPushButton*>(QStringLiteral("start"));
+    int failures = 0;
+    for (int run = 1; run <= 2; ++run) {
+        const qint64 residentStart = qg::bench::residentKib();
+        QElapsedTimer clock;
+        clock.start();
+        start->click();
+        const double seconds = clock.elapsed() / 1000.0;
+        QApplication::processEvents();
+        const int rows = window.results()->rowCount();
+        failures += rows == 3 * kNames ? 0 : 1;
+        std::printf(
+            "window scan %d: %d names in %.2f s, %.0f names per second, %d rows; resident memory %lld KiB "
+            "at the start, %lld KiB at the end\n",
+            run, kNames, seconds, kNames / seconds, rows, kib(residentStart), kib(qg::bench::residentKib()));
+        window.findChild<QPushButton*>(QStringLiteral("clearResults"))->click();
+        QApplication::processEvents();
+    }
 
-    // Resident memory every 2,000 names, sampled while the scan waits for replies.
-    QList<qint64> samples;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        const int done = window.results()->rowCount() / 3;
-        if (done >= (samples.size() + 1) * 2000) {
-            samples.append(qg::bench::residentKib());
-        }
-    });
-    sampler.start(10);
-
+    // The query engine alone, without a window: the HTTP routine, the pattern and the rows.
+    qg::scanner::ScanInput input{
+        host, {QStringLiteral("com"), QStringLiteral("net"), QStringLiteral("cn")}, {}};
+    input.names.setText(names);
+    qg::scanner::ScanControl control;
+    qg::scanner::HttpFetcher fetcher;
+    qg::scanner::ResultListModel rows;
     QElapsedTimer clock;
     clock.start();
-    window.findChild<QPushButton*>(QStringLiteral("start"))->click();
+    qg::scanner::RunScan(
+        control.start(), input, control,
+        [&fetcher](const QString& url) -> std::optional<QByteArray> { return fetcher.HttpFetch(url); },
+        [&rows](const qg::scanner::ScanRow& row) { rows.addRow(row); });
     const double seconds = clock.elapsed() / 1000.0;
-    sampler.stop();
-    const qint64 residentEnd = qg::bench::residentKib();
-    const int rows = window.results()->rowCount();
-    window.findChild<QPushButton*>(QStringLiteral("clearResults"))->click();
-    QApplication::processEvents();
+    std::printf("query engine without a window: %d names in %.2f s, %.0f names per second, %d rows\n", kNames,
+                seconds, kNames / seconds, rows.rowCount());
 
-    std::printf("scanned %d names in %.2f s: %.0f names per second, %d rows\n", kNames, seconds,
-                kNames / seconds, rows);
-    std::printf(
-        "resident memory: %lld KiB at the start, %lld KiB at the end (%lld KiB after clearing the rows)\n",
-        static_cast<long long>(residentStart), static_cast<long long>(residentEnd),
-        static_cast<long long>(qg::bench::residentKib()));
-    std::printf("resident memory every 2,000 names:");
-    for (const qint64 sample : samples) {
-        std::printf(" %lld", static_cast<long long>(sample));
-    }
-    std::printf(" KiB\n");
     registrar.kill();
     registrar.waitForFinished();
-    return rows == 3 * kNames ? 0 : 1;
+    return failures == 0 && rows.rowCount() == 3 * kNames ? 0 : 1;
 }

@@ -6,14 +6,27 @@ namespace qg::scanner {
 
 namespace {
 
-// Every CR LF, lone CR and lone LF becomes one '\n'.
+// Every CR LF, lone CR and lone LF becomes one '\n'. One pass: QString::replace moves the whole tail of
+// the text for every thousand matches, which takes seconds on a generated list.
 QString withLineFeeds(const QString& text) {
     if (!text.contains(u'\r')) {
         return text;
     }
-    QString result = text;
-    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.replace(u'\r', u'\n');
+    QString result(text.size(), Qt::Uninitialized);
+    QChar* out = result.data();
+    const QChar* in = text.constData();
+    const QChar* end = in + text.size();
+    while (in != end) {
+        if (*in == u'\r') {
+            *out++ = u'\n';
+            if (++in != end && *in == u'\n') {
+                ++in;
+            }
+        } else {
+            *out++ = *in++;
+        }
+    }
+    result.truncate(out - result.constData());
     return result;
 }
 

@@ -44,10 +44,13 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
     }
 }
 
-void ResultListModel::addRow(const ScanRow& row) {
+void ResultListModel::addRows(const QList<ScanRow>& rows) {
+    if (rows.isEmpty()) {
+        return;
+    }
     const int position = static_cast<int>(rows_.size());
-    beginInsertRows({}, position, position);
-    rows_.append(row);
+    beginInsertRows({}, position, position + static_cast<int>(rows.size()) - 1);
+    rows_.append(rows);
     endInsertRows();
 }
 

@@ -18,8 +18,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // Adds a row at the end.
-    void addRow(const ScanRow& row);
+    // Adds rows at the end.
+    void addRow(const ScanRow& row) { addRows({row}); }
+    void addRows(const QList<ScanRow>& rows);
     void clear();
     const ScanRow& row(int index) const { return rows_.at(index); }
 

@@ -7,7 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTableView>
 
 #include "platform/dialogs.h"
 #include "platform/settings.h"
@@ -47,6 +47,9 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
     setFixedSize(kClientSize);
 
     createBoxes();
+    rowBatch_.setSingleShot(true);
+    rowBatch_.setInterval(100);
+    connect(&rowBatch_, &QTimer::timeout, this, &ScannerWindow::showPendingRows);
 
     addButton(QStringLiteral("selectAllCharacters"), QStringLiteral("全选"), {20, 182, 64, 24});
     addButton(QStringLiteral("cancelCharacters"), QStringLiteral("取消"), {92, 182, 64, 24});
@@ -79,17 +82,23 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
             &QPushButton::clicked, this, [this] { boxes_.setTicked(kFirstTldSlot, kLastTldSlot, false); });
 
     results_ = new ResultListModel(this);
-    resultView_ = new QTreeView(this);
+    // A report-style list: a table without grid or row numbers. (A tree view lays out all its rows again
+    // after every insertion, which makes a long scan slower and slower.)
+    resultView_ = new QTableView(this);
     resultView_->setObjectName(QStringLiteral("resultList"));
     resultView_->setGeometry(200, 224, 360, 184);
     resultView_->setModel(results_);
-    resultView_->setRootIsDecorated(false);
-    resultView_->setUniformRowHeights(true);
-    resultView_->setAllColumnsShowFocus(true);
-    resultView_->setItemsExpandable(false);
+    resultView_->setShowGrid(false);
+    resultView_->setWordWrap(false);
+    resultView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     resultView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    resultView_->header()->setStretchLastSection(false);
-    resultView_->header()->setSectionsMovable(false);
+    resultView_->verticalHeader()->hide();
+    resultView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    resultView_->verticalHeader()->setDefaultSectionSize(resultView_->fontMetrics().height() + 4);
+    resultView_->horizontalHeader()->setStretchLastSection(false);
+    resultView_->horizontalHeader()->setHighlightSections(false);
+    resultView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     resultView_->setColumnWidth(0, 50);
     resultView_->setColumnWidth(1, 130);
     resultView_->setColumnWidth(2, 170);
@@ -157,7 +166,14 @@ void ScannerWindow::clearList() {
 }
 
 void ScannerWindow::clearResults() {
+    pendingRows_.clear();
     results_->clear();
+}
+
+void ScannerWindow::showPendingRows() {
+    rowBatch_.stop();
+    results_->addRows(pendingRows_);
+    pendingRows_.clear();
 }
 
 void ScannerWindow::startScan() {
@@ -176,7 +192,13 @@ void ScannerWindow::startScan() {
             }
             return body;
         },
-        [this](const ScanRow& row) { results_->addRow(row); });
+        [this](const ScanRow& row) {
+            pendingRows_.append(row);
+            if (!rowBatch_.isActive()) {
+                rowBatch_.start();
+            }
+        });
+    showPendingRows();
     control_.finish();
 }
 

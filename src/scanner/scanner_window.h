@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "scanner/check_box_table.h"
 #include "scanner/scan_control.h"
+#include "scanner/scan_runner.h"
 
 class QLineEdit;
 class QPushButton;
-class QTreeView;
+class QTableView;
 
 namespace qg::platform {
 class Dialogs;
@@ -33,7 +36,7 @@ public:
     NameListEdit* nameList() const { return nameList_; }
     QLineEdit* singleName() const { return singleName_; }
     ResultListModel* results() const { return results_; }
-    QTreeView* resultView() const { return resultView_; }
+    QTableView* resultView() const { return resultView_; }
     const ScanControl& scanControl() const { return control_; }
     HttpFetcher* fetcher() const { return fetcher_; }
 
@@ -54,15 +57,20 @@ protected:
 private:
     QPushButton* addButton(const QString& objectName, const QString& caption, const QRect& geometry);
     void createBoxes();
+    void showPendingRows();
 
     platform::Dialogs& dialogs_;
     CheckBoxTable boxes_;
     NameListEdit* nameList_ = nullptr;
     QLineEdit* singleName_ = nullptr;
     ResultListModel* results_ = nullptr;
-    QTreeView* resultView_ = nullptr;
+    QTableView* resultView_ = nullptr;
     HttpFetcher* fetcher_ = nullptr;
     ScanControl control_;
+    // Rows found but not yet shown: the list shows them in batches, because repainting it for every name
+    // would halve the scan's speed.
+    QList<ScanRow> pendingRows_;
+    QTimer rowBatch_;
     QString lastFolder_;
 };
 

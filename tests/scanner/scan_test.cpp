@@ -12,8 +12,7 @@ using namespace qg::scanner;
 
 // An answer cell as the registrar's page writes it.
 QByteArray cell(const QByteArray& domain, const QByteArray& answer) {
-    return "<td bgcolor=\"#FFFFFF\" class=\"ll\">" + domain + "</td><td><font color=red>" + answer +
-           "</font></td>\n";
+    return "<td bgcolor=\"#FFFFFF\" class=\"ll\">" + domain + "<font color=red>" + answer + "</font></td>\n";
 }
 
 struct ControlStep {

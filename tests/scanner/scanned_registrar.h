@@ -11,8 +11,9 @@ namespace qg::testing {
 inline HttpReply registrarPage(const QString& name) {
     const QByteArray domain = name.toUtf8();
     auto cell = [](const QByteArray& full, const QByteArray& answer) {
-        return "<tr><td bgcolor=\"#FFFFFF\" class=\"ll\">" + full + "</td><td><font color=\"#FF0000\">" +
-               answer + "</font></td></tr>\n";
+        // The domain, one tag, then the answer: the scan's pattern skips exactly one tag between them.
+        return "<tr><td bgcolor=\"#FFFFFF\" class=\"ll\">" + full + "<font color=\"#FF0000\">" + answer +
+               "</font></td></tr>\n";
     };
     QByteArray body = "<html><body><table>\n";
     if (name.startsWith(QLatin1String("three"))) {

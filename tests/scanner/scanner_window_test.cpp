@@ -9,9 +9,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 #include <QUrlQuery>
 
 #include "common/gbk_text.h"
@@ -116,7 +116,8 @@ TEST_F(ScannerWindowTest, EveryControlSitsAtItsPlaceWithItsCaption) {
     }
     EXPECT_EQ(box(38)->geometry(), QRect(201, 12, 45, 20));   // com
     EXPECT_EQ(box(40)->geometry(), QRect(336, 12, 45, 20));   // biz
-    EXPECT_EQ(box(41)->geometry(), QRect(516, 12, 45, 20));   // cn
+    EXPECT_EQ(box(41)->geometry(), QRect(291, 12, 45, 20));   // org
+    EXPECT_EQ(box(42)->geometry(), QRect(516, 12, 45, 20));   // cn
     EXPECT_EQ(box(53)->geometry(), QRect(201, 32, 45, 20));   // la
     EXPECT_EQ(box(70)->geometry(), QRect(201, 132, 77, 20));  // net.cn
     EXPECT_EQ(box(71)->geometry(), QRect(471, 112, 63, 20));  // com.cn
@@ -157,14 +158,14 @@ TEST_F(ScannerWindowTest, EveryControlSitsAtItsPlaceWithItsCaption) {
     EXPECT_EQ(window_->nameList()->geometry(), QRect(16, 248, 96, 128));
     EXPECT_EQ(window_->singleName()->geometry(), QRect(16, 384, 72, 20));
     EXPECT_TRUE(window_->singleName()->text().isEmpty());
-    QTreeView* results = window_->resultView();
+    QTableView* results = window_->resultView();
     EXPECT_EQ(results->geometry(), QRect(200, 224, 360, 184));
     const QStringList headers{QStringLiteral("编号"), QStringLiteral("域名"), QStringLiteral("是否被注册")};
     const int widths[] = {50, 130, 170};
     for (int column = 0; column < 3; ++column) {
         EXPECT_EQ(window_->results()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
                   headers.at(column));
-        EXPECT_EQ(results->header()->sectionSize(column), widths[column]);
+        EXPECT_EQ(results->horizontalHeader()->sectionSize(column), widths[column]);
     }
 }
 
@@ -291,9 +292,10 @@ TEST_F(ScannerWindowTest, PauseResumeAndStopFollowTheButtons) {
     EXPECT_EQ(window_->scanControl().resumeIndex(), 1);
     EXPECT_EQ(rows().first().line, 4);
 
+    // After the stop the next scan starts at line 1 (and pauses at n3 again).
     server_.clearRequests();
     button("start")->click();
-    EXPECT_EQ(askedNames(), (QStringList{"n1", "n2", "n3", "n4", "n5"}));
+    EXPECT_EQ(askedNames(), (QStringList{"n1", "n2", "n3"}));
 }
 
 TEST_F(ScannerWindowTest, ARunToTheEndAfterAPauseKeepsThePausedLine) {
