@@ -43,6 +43,8 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
     QFont small = font();
     small.setPixelSize(12);
     setFont(small);
+    // Boxes as narrow as 26 pixels: little room between the tick and the caption.
+    setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
     move(50, 50);
     setFixedSize(kClientSize);
 
