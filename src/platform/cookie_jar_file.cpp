@@ -16,7 +16,7 @@ const QByteArray kHttpOnlyPrefix = "#HttpOnly_";
 
 // Qt's own cookie rules (domain matching, public suffixes, replacing, expiry) on a jar we fill ourselves.
 class RuleJar final : public QNetworkCookieJar {
-  public:
+public:
     using QNetworkCookieJar::allCookies;
     using QNetworkCookieJar::setAllCookies;
 };
