@@ -6,12 +6,15 @@
 
 namespace qg::shell {
 
-DropDownToolButton::DropDownToolButton(QWidget* parent) : QToolButton(parent) {}
+DropDownToolButton::DropDownToolButton(QWidget* parent) : QToolButton(parent) {
+    setPopupMode(MenuButtonPopup);
+}
 
 void DropDownToolButton::initStyleOption(QStyleOptionToolButton* option) const {
     QToolButton::initStyleOption(option);
     // Drawn as a button with a separate arrow part, although no menu belongs to it.
     option->features |= QStyleOptionToolButton::MenuButtonPopup;
+    option->features &= ~QStyleOptionToolButton::PopupDelay;
     option->subControls |= QStyle::SC_ToolButtonMenu;
 }
 

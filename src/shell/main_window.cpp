@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -138,13 +138,12 @@ void MainWindow::buildTabArea(QWidget* client) {
 }
 
 void MainWindow::buildStandardToolbar(QWidget* client) {
-    standardToolbar_ = named(new QToolBar(client), "标准按钮工具条", QRect(0, -2, 268, 35));
-    standardToolbar_->setIconSize(QSize(24, 24));
-    standardToolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    standardToolbar_->setMovable(false);
-    standardToolbar_->setFloatable(false);
-    standardToolbar_->setContentsMargins(0, 0, 0, 0);
-    standardToolbar_->layout()->setSpacing(0);
+    // A row of flat tool buttons in exactly the design's rectangle (a QToolBar would move the last button
+    // into an overflow menu when the row is tight).
+    standardToolbar_ = named(new QFrame(client), "标准按钮工具条", QRect(0, -2, 268, 35));
+    auto* row = new QHBoxLayout(standardToolbar_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
 
     struct ButtonSpec {
         const char* caption;
@@ -163,16 +162,18 @@ void MainWindow::buildStandardToolbar(QWidget* client) {
         QToolButton* button = nullptr;
         if (index == 7) {
             undoButton_ = new DropDownToolButton(standardToolbar_);
-            undoButton_->setDefaultAction(action);
-            undoButton_->setIconSize(QSize(24, 24));
-            undoButton_->setAutoRaise(true);
-            standardToolbar_->addWidget(undoButton_);
-            button = undoButton_;
             connect(undoButton_, &DropDownToolButton::dropDownClicked, this, &MainWindow::onHistoryDropDown);
+            button = undoButton_;
         } else {
-            standardToolbar_->addAction(action);
-            button = qobject_cast<QToolButton*>(standardToolbar_->widgetForAction(action));
+            button = new QToolButton(standardToolbar_);
         }
+        button->setDefaultAction(action);
+        button->setObjectName(action->objectName());
+        button->setIconSize(QSize(24, 24));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setAutoRaise(true);
+        button->setFixedSize(index == 7 ? 44 : 32, 35);
+        row->addWidget(button);
         if (index == 6) {
             action->setCheckable(true);
             connect(action, &QAction::toggled, this, &MainWindow::setFavoritesPaneVisible);
@@ -181,6 +182,7 @@ void MainWindow::buildStandardToolbar(QWidget* client) {
         }
         toolbarButtons_.append(button);
     }
+    row->addStretch();
 }
 
 void MainWindow::buildTopBar(QWidget* client) {

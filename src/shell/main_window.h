@@ -150,7 +150,7 @@ private:
 
     MainMenu menu_;
     QWidget* client_ = nullptr;
-    QToolBar* standardToolbar_ = nullptr;
+    QFrame* standardToolbar_ = nullptr;
     QList<QToolButton*> toolbarButtons_;
     DropDownToolButton* undoButton_ = nullptr;
     QComboBox* address_ = nullptr;
