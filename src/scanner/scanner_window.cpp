@@ -53,11 +53,11 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
     rowBatch_.setInterval(100);
     connect(&rowBatch_, &QTimer::timeout, this, &ScannerWindow::showPendingRows);
 
-    addButton(QStringLiteral("selectAllCharacters"), QStringLiteral("全选"), {20, 182, 64, 24});
-    addButton(QStringLiteral("cancelCharacters"), QStringLiteral("取消"), {92, 182, 64, 24});
-    connect(findChild<QPushButton*>(QStringLiteral("selectAllCharacters")), &QPushButton::clicked, this,
+    connect(addButton(QStringLiteral("selectAllCharacters"), QStringLiteral("全选"), {20, 182, 64, 24}),
+            &QPushButton::clicked, this,
             [this] { boxes_.setTicked(kFirstCharacterSlot, kLastCharacterSlot, true); });
-    connect(findChild<QPushButton*>(QStringLiteral("cancelCharacters")), &QPushButton::clicked, this,
+    connect(addButton(QStringLiteral("cancelCharacters"), QStringLiteral("取消"), {92, 182, 64, 24}),
+            &QPushButton::clicked, this,
             [this] { boxes_.setTicked(kFirstCharacterSlot, kLastCharacterSlot, false); });
     connect(addButton(QStringLiteral("generate"), QStringLiteral("生成域名"), {20, 216, 64, 24}),
             &QPushButton::clicked, this, &ScannerWindow::generateNames);
