@@ -34,9 +34,16 @@ std::optional<QVariant> runScriptAndWait(QWebEnginePage* page, const QString& sc
     auto state = std::make_shared<WaitState>();
     state->loop = &loop;
 
-    QPointer<QWebEnginePage> guardedPage(page);
-    QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QObject::connect(page, &QWebEnginePage::loadStarted, &loop, &QEventLoop::quit);
+    // A page that goes away may answer pending scripts with an empty value on its way out: that is no result.
+    const auto abandon = [state] {
+        state->result.reset();
+        if (state->loop) {
+            state->loop->quit();
+        }
+        state->loop = nullptr;
+    };
+    QObject::connect(page, &QObject::destroyed, &loop, abandon);
+    QObject::connect(page, &QWebEnginePage::loadStarted, &loop, abandon);
     QTimer::singleShot(qMax(0, timeoutMs), &loop, &QEventLoop::quit);
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [state](const QVariant& value) {
         if (state->loop) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTabBar>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -13,11 +17,6 @@
 #include "scripted_dialogs.h"
 #include "shell/main_window.h"
 #include "temp_home.h"
-
-class QComboBox;
-class QLabel;
-class QListWidget;
-class QTabBar;
 
 // Readable values in failure messages.
 QT_BEGIN_NAMESPACE

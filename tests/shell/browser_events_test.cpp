@@ -1,0 +1,293 @@
+// Browser events end to end: pop-ups into tabs (and at the tab limit), pop-ups of the right-hand browser,
+// captions from titles, the status text, the target browser, and the banner rotation.
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QCursor>
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include "shell/banner_box.h"
+#include "shell/tab_manager.h"
+#include "shell_window_fixture.h"
+
+namespace qg::shell::testing {
+namespace {
+
+const QString kTargetTitle = QStringLiteral("目标页面的标题文字");
+
+class BrowserEventsTest : public ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        servePage("/a.html", QStringLiteral("Page A"), "<p>A</p>");
+        servePage("/b.html", QStringLiteral("Page B"), "<p>B</p>");
+        servePage("/target.html", kTargetTitle, "<p>target</p>");
+        servePage("/opener.html", QStringLiteral("Opener"), "<p>opener</p>",
+                  "<script>setTimeout(function () { window.open('/target.html'); }, 50);</script>");
+        servePage("/late-opener.html", QStringLiteral("Late opener"), "<p>late</p>",
+                  "<script>setTimeout(function () { window.open('/target.html'); }, 1500);</script>");
+    }
+
+    // Tab 0 with page A, then empty tabs up to count.
+    void fillTabsTo(int count) {
+        setHomePage(url("/a.html"));
+        openWindow();
+        ASSERT_TRUE(waitForLoad(browser(0), url("/a.html")));
+        while (tabCount() < count) {
+            window->openInNewTab(QString());
+        }
+    }
+};
+
+TEST_F(BrowserEventsTest, APopUpOpensInANewTabCaptionedWithItsShortenedTitle) {
+    setHomePage(url("/opener.html"));
+    openWindow();
+    ASSERT_TRUE(waitFor([&] { return tabCount() == 2; }));
+    EXPECT_EQ(tabBar()->currentIndex(), 1);
+    ASSERT_TRUE(waitForLoad(browser(1), url("/target.html")));
+    // Six Chinese characters and more: the first five (ten GBK bytes) and three dots.
+    EXPECT_TRUE(waitFor([&] { return tabBar()->tabText(1) == QStringLiteral("目标页面的..."); }));
+    EXPECT_EQ(tabBar()->tabToolTip(1), kTargetTitle);
+    EXPECT_EQ(window->windowTitle(), kTargetTitle);
+    EXPECT_EQ(addressBox()->currentText(), url("/target.html"));
+    EXPECT_EQ(window->currentPageTitle(), kTargetTitle);
+    EXPECT_EQ(window->currentPageUrl(), url("/target.html"));
+    EXPECT_EQ(browser(0)->url().toString(), url("/opener.html"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(BrowserEventsTest, AtTheTabLimitAPopUpReplacesTheSelectedTabsPage) {
+    fillTabsTo(14);
+    window->openInNewTab(url("/opener.html"));
+    ASSERT_EQ(tabCount(), 15);
+    BrowserView* opener = browser(14);
+
+    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }));
+    EXPECT_EQ(dialogs.messageTexts(), QStringList({"程序限制最多打开15个窗口"}));
+    EXPECT_EQ(tabCount(), 15);
+    EXPECT_EQ(browser(14), opener);
+    EXPECT_TRUE(waitForLoad(opener, url("/target.html")));
+}
+
+TEST_F(BrowserEventsTest, AtTheTabLimitAPopUpFromABackgroundTabGoesToTheSelectedTab) {
+    fillTabsTo(14);
+    window->openInNewTab(url("/late-opener.html"));
+    ASSERT_TRUE(waitForLoad(browser(14), url("/late-opener.html")));
+    tabBar()->setCurrentIndex(3);  // the user moves on before the pop-up comes
+    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }));
+    EXPECT_TRUE(waitForLoad(browser(3), url("/target.html")));
+    EXPECT_EQ(browser(14)->url().toString(), url("/late-opener.html"));
+    EXPECT_EQ(tabCount(), 15);
+}
+
+TEST_F(BrowserEventsTest, APopUpFromALoneBlankTabReplacesItsBrowserInsideItsOwnEvent) {
+    // A page titled "about:blank" gives the blank-tab caption, so its own pop-up runs into the reuse case
+    // while the request of that very browser is being handled.
+    servePage("/blank-titled.html", QStringLiteral("about:blank"), "<p>x</p>",
+              "<script>setTimeout(function () { window.open('/target.html'); }, 800);</script>");
+    setHomePage(url("/blank-titled.html"));
+    openWindow();
+    QPointer<BrowserView> opener = browser(0);
+    ASSERT_TRUE(waitFor([&] { return captions() == QStringList({"about:blan..."}); }));
+    ASSERT_TRUE(waitFor([&] { return browser(0) != opener.data(); }));
+    EXPECT_EQ(tabCount(), 1);
+    EXPECT_TRUE(waitForLoad(browser(0), url("/target.html")));
+    EXPECT_TRUE(waitFor([&] { return opener.isNull(); }));
+    EXPECT_TRUE(browser(0)->isVisible());
+}
+
+TEST_F(BrowserEventsTest, APopUpOfTheRightPaneReplacesItsOwnPage) {
+    setHomePage(url("/a.html"));
+    openWindow();
+    window->togglePostingView();
+    window->rightBrowser()->navigate(url("/opener.html"));
+    EXPECT_TRUE(waitForLoad(window->rightBrowser(), url("/target.html")));
+    EXPECT_EQ(tabCount(), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(BrowserEventsTest, TitlesGoToTheTabSelectedAtTheLastDownloadStart) {
+    servePage("/late-title.html", QStringLiteral("Early"), "<p>x</p>",
+              "<script>setTimeout(function () { document.title = 'Late'; }, 1500);</script>");
+    setHomePage(url("/late-title.html"));
+    openWindow();
+    ASSERT_TRUE(waitFor([&] { return tabBar()->tabText(0) == QStringLiteral("Early..."); }));
+    window->openInNewTab(url("/b.html"));
+    ASSERT_TRUE(waitFor([&] { return tabBar()->tabText(1) == QStringLiteral("Page B..."); }));
+    EXPECT_EQ(window->titleTabIndex(), 1);
+
+    // Tab 0's late title lands on tab 1, where the last download began.
+    ASSERT_TRUE(waitFor([&] { return tabBar()->tabText(1) == QStringLiteral("Late..."); }));
+    EXPECT_EQ(tabBar()->tabText(0), QStringLiteral("Early..."));
+    EXPECT_EQ(window->currentPageTitle(), QStringLiteral("Late"));
+    EXPECT_EQ(window->currentPageUrl(), url("/b.html"));
+}
+
+TEST_F(BrowserEventsTest, TheStatusLabelShowsTheLinkUnderTheMouse) {
+    servePage(
+        "/links.html", QStringLiteral("Links"),
+        "<a id='l' href='/b.html' style='display:block;width:400px;height:200px;background:#ccd'>link</a>",
+        "<style>body{margin:0}</style>");
+    setHomePage(url("/links.html"));
+    openWindow();
+    ASSERT_TRUE(waitForLoad(browser(0), url("/links.html")));
+    QLabel* status = label("状态标签1");
+    EXPECT_TRUE(waitFor([&] { return status->text() == QStringLiteral("完成"); }));
+    QWidget* page = browser(0)->focusProxy();
+    ASSERT_NE(page, nullptr);
+    QCursor::setPos(page->mapToGlobal(QPoint(600, 400)));
+    spin(100);
+    QCursor::setPos(page->mapToGlobal(QPoint(100, 100)));
+    EXPECT_TRUE(waitFor([&] { return status->text() == url("/b.html"); }));
+    QCursor::setPos(page->mapToGlobal(QPoint(600, 400)));
+    EXPECT_TRUE(waitFor([&] { return status->text() == QStringLiteral("完成"); }));
+}
+
+TEST_F(BrowserEventsTest, ClicksAndDownloadsChooseTheTargetBrowser) {
+    setHomePage(url("/a.html"));
+    int runnerResets = 0;
+    ShellOptions options = defaultOptions();
+    options.hooks.resetModuleRunner = [&runnerResets] { ++runnerResets; };
+    openWindow(options);
+    ASSERT_TRUE(waitForLoad(browser(0), url("/a.html")));
+    QLabel* indicator = label("透明标签3");
+    EXPECT_EQ(window->targetBrowser(), browser(0));
+    EXPECT_EQ(indicator->text(), QStringLiteral("控制左窗口"));
+
+    window->togglePostingView();
+    BrowserView* right = window->rightBrowser();
+    right->navigate(url("/a.html"));
+    ASSERT_TRUE(waitForLoad(right, url("/a.html")));
+    right->navigate(url("/b.html"));
+    ASSERT_TRUE(waitForLoad(right, url("/b.html")));
+    EXPECT_EQ(window->targetBrowser(), right);
+    EXPECT_EQ(indicator->text(), QStringLiteral("控制右窗口"));
+    EXPECT_GE(runnerResets, 2);
+
+    // A press in the left page targets it; a press in the right page targets that one again.
+    QTest::mousePress(browser(0)->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::mouseRelease(browser(0)->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_EQ(window->targetBrowser(), browser(0));
+    EXPECT_EQ(indicator->text(), QStringLiteral("控制左窗口"));
+    const int resetsBefore = runnerResets;
+    QTest::mousePress(right->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::mouseRelease(right->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_EQ(window->targetBrowser(), right);
+    EXPECT_EQ(indicator->text(), QStringLiteral("控制右窗口"));
+    EXPECT_EQ(runnerResets, resetsBefore);  // a click does not reset the runner
+
+    // "后退" now acts on the right pane.
+    window->toolbarCommand(1);
+    EXPECT_TRUE(waitForLoad(right, url("/a.html")));
+    EXPECT_EQ(browser(0)->url().toString(), url("/a.html"));
+}
+
+TEST_F(BrowserEventsTest, PopUpAndStatusBarMenuItemsOnlyToggleTheirChecks) {
+    setHomePage(url("/opener.html"));
+    openWindow();
+    const MainMenu& menu = window->menu();
+    ASSERT_TRUE(menu.blockPopups->isChecked());
+    menu.blockPopups->trigger();
+    EXPECT_FALSE(menu.blockPopups->isChecked());
+    menu.statusBar->trigger();
+    EXPECT_FALSE(menu.statusBar->isChecked());
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("外形框2"))->isVisible());
+    // Pop-ups still open in tabs, whatever the mark.
+    EXPECT_TRUE(waitFor([&] { return tabCount() == 2; }));
+}
+
+// ---- Banner -------------------------------------------------------------------------------------------
+
+QByteArray pngOfColour(Qt::GlobalColor colour) {
+    QImage image(120, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class BannerTest : public BrowserEventsTest {
+protected:
+    void serveBanners(const QByteArray& list) {
+        server.route("/tupian.html", qg::testing::LocalHttpServer::text(list, "text/html"));
+        server.route("/red.png", qg::testing::LocalHttpServer::text(pngOfColour(Qt::red), "image/png"));
+        server.route("/blue.png", qg::testing::LocalHttpServer::text(pngOfColour(Qt::blue), "image/png"));
+    }
+
+    MainWindow& openWithFastBanners() {
+        ShellOptions options = defaultOptions();
+        options.bannerPeriodMs = 150;
+        return openWindow(options);
+    }
+
+    QColor shownColour() const {
+        const QPixmap picture = window->findChild<BannerBox*>(QStringLiteral("图片框1"))->pixmap();
+        return picture.isNull() ? QColor() : picture.toImage().pixelColor(5, 5);
+    }
+};
+
+TEST_F(BannerTest, FourLinesRotateThroughTwoPicturesAndTheirLinks) {
+    serveBanners(QStringList({url("/red.png"), url("/a.html"), url("/blue.png"), url("/b.html")})
+                     .join("\r\n")
+                     .toUtf8());
+    openWithFastBanners();
+    ASSERT_EQ(window->adList().size(), 4);
+    QSignalSpy shown(window.get(), &MainWindow::bannerShown);
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
+    EXPECT_EQ(window->adLink(), url("/a.html"));
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(shownColour(), QColor(Qt::blue));
+    EXPECT_EQ(window->adLink(), url("/b.html"));
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
+    EXPECT_EQ(window->adLink(), url("/a.html"));
+
+    // A click opens the link of the banner shown.
+    const int before = tabCount();
+    QTest::mouseClick(window->findChild<BannerBox*>(QStringLiteral("图片框1")), Qt::LeftButton);
+    EXPECT_EQ(tabCount(), before + 1);
+    EXPECT_TRUE(waitForLoad(browser(before), url("/a.html")));
+}
+
+TEST_F(BannerTest, AnEmptyListShowsNothing) {
+    serveBanners("");
+    openWithFastBanners();
+    EXPECT_TRUE(window->adList().isEmpty());
+    QSignalSpy shown(window.get(), &MainWindow::bannerShown);
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_FALSE(shownColour().isValid());
+    EXPECT_TRUE(window->adLink().isEmpty());
+}
+
+TEST_F(BannerTest, AnImageLineWithoutItsLinkShowsNothingInItsTurn) {
+    serveBanners((url("/red.png") + "\r\n" + url("/a.html") + "\r\n" + url("/blue.png")).toUtf8());
+    openWithFastBanners();
+    QSignalSpy shown(window.get(), &MainWindow::bannerShown);
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_FALSE(shownColour().isValid());
+    EXPECT_TRUE(window->adLink().isEmpty());
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
+}
+
+TEST_F(BannerTest, APictureThatCannotBeFetchedShowsNothingButKeepsItsLink) {
+    serveBanners((url("/missing.png") + "\r\n" + url("/a.html")).toUtf8());
+    openWithFastBanners();
+    QSignalSpy shown(window.get(), &MainWindow::bannerShown);
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_FALSE(shownColour().isValid());
+    EXPECT_EQ(window->adLink(), url("/a.html"));
+}
+
+}  // namespace
+}  // namespace qg::shell::testing

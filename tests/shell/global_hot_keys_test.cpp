@@ -1,0 +1,88 @@
+// The X11 hot keys of the platform layer: a combination that another program holds is refused cleanly, the
+// others still work, and the grabs go with the object.
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTimer>
+#include <memory>
+
+#include "platform/global_hot_keys.h"
+
+// Xlib after Qt: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace qg::platform {
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+bool typeKey(const char* key) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromUtf8(key)});
+    return process.waitForFinished(10000) && process.exitCode() == 0;
+}
+
+QList<int> collect(GlobalHotKeys& keys, const char* press) {
+    QList<int> ids;
+    QObject::connect(&keys, &GlobalHotKeys::activated, [&ids](int id) { ids << id; });
+    typeKey(press);
+    QEventLoop loop;
+    QTimer::singleShot(400, &loop, &QEventLoop::quit);
+    loop.exec();
+    return ids;
+}
+
+class GlobalHotKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+            GTEST_SKIP() << "needs an X11 display";
+        }
+    }
+};
+
+TEST_F(GlobalHotKeysTest, AKeyHeldByAnotherProgramIsRefusedAndTheOthersWork) {
+    std::unique_ptr<Display, DisplayCloser> other(XOpenDisplay(nullptr));
+    ASSERT_TRUE(other);
+    const KeyCode f8 = XKeysymToKeycode(other.get(), XK_F8);
+    XGrabKey(other.get(), f8, 0, DefaultRootWindow(other.get()), True, GrabModeAsync, GrabModeAsync);
+    XSync(other.get(), False);
+
+    GlobalHotKeys keys;
+    EXPECT_EQ(keys.registerHotKey(Qt::Key_F8, Qt::NoModifier), 0);
+    const int f9 = keys.registerHotKey(Qt::Key_F9, Qt::NoModifier);
+    EXPECT_NE(f9, 0);
+    EXPECT_EQ(collect(keys, "F9"), QList<int>({f9}));
+}
+
+TEST_F(GlobalHotKeysTest, AnUnknownKeyIsRefused) {
+    GlobalHotKeys keys;
+    EXPECT_EQ(keys.registerHotKey(Qt::Key_Launch0, Qt::NoModifier), 0);
+}
+
+TEST_F(GlobalHotKeysTest, TheGrabsEndWithTheObject) {
+    {
+        GlobalHotKeys first;
+        ASSERT_NE(first.registerHotKey(Qt::Key_F10, Qt::AltModifier), 0);
+    }
+    // Another client can take the combination now.
+    std::unique_ptr<Display, DisplayCloser> other(XOpenDisplay(nullptr));
+    ASSERT_TRUE(other);
+    // Were the first grab still there, this grab would fail (quietly, with the handler below) and the second
+    // registration would succeed.
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const KeyCode f10 = XKeysymToKeycode(other.get(), XK_F10);
+    XGrabKey(other.get(), f10, Mod1Mask, DefaultRootWindow(other.get()), True, GrabModeAsync, GrabModeAsync);
+    XSync(other.get(), False);
+    XSetErrorHandler(previous);
+    GlobalHotKeys second;
+    EXPECT_EQ(second.registerHotKey(Qt::Key_F10, Qt::AltModifier), 0) << "the first grab outlived its object";
+}
+
+}  // namespace
+}  // namespace qg::platform

@@ -1,0 +1,86 @@
+// The four system-wide hot keys end to end: keys typed on the X display (by xdotool, as from any window)
+// reach the main window's one dispatcher, also with NumLock or CapsLock on.
+#include <QProcess>
+
+#include "shell/hot_key_dispatcher.h"
+#include "shell_window_fixture.h"
+
+namespace qg::shell::testing {
+namespace {
+
+bool xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitCode() == 0;
+}
+
+struct HotKeyCase {
+    const char* name;
+    const char* lock;  // a lock key switched on around the press, or empty
+    const char* keys;  // as xdotool names them
+    std::optional<HotKey> expected;
+};
+
+void PrintTo(const HotKeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HotKeysTest : public ShellWindowTest, public ::testing::WithParamInterface<HotKeyCase> {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        ShellOptions options = defaultOptions();
+        options.registerHotKeys = true;
+        openWindow(options);
+        QObject::connect(&window->hotKeyDispatcher(), &HotKeyDispatcher::dispatched,
+                         [this](HotKey key) { received << key; });
+    }
+
+    QList<HotKey> received;
+};
+
+TEST_P(HotKeysTest, ATypedKeyReachesTheDispatcher) {
+    const HotKeyCase& c = GetParam();
+    for (HotKey key : {HotKey::F8, HotKey::F9, HotKey::F10, HotKey::AltF}) {
+        EXPECT_NE(window->hotKeyId(key), 0);
+    }
+    const QString lock = QString::fromUtf8(c.lock);
+    if (!lock.isEmpty()) {
+        ASSERT_TRUE(xdotool({"key", lock}));
+    }
+    ASSERT_TRUE(xdotool({"key", QString::fromUtf8(c.keys)}));
+    if (c.expected) {
+        EXPECT_TRUE(waitFor([&] { return !received.isEmpty(); }, 5000));
+    } else {
+        spin(500);
+    }
+    if (!lock.isEmpty()) {
+        xdotool({"key", lock});  // switch it off again
+    }
+    if (c.expected) {
+        EXPECT_EQ(received, QList<HotKey>({*c.expected}));
+        // No module exists yet: the function keys answer so; Alt+F goes to the (not yet present) picker.
+        EXPECT_EQ(dialogs.messageTexts(),
+                  *c.expected == HotKey::AltF ? QStringList() : QStringList({"没有模块！"}));
+    } else {
+        EXPECT_TRUE(received.isEmpty());
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HotKeysTest,
+                         ::testing::Values(HotKeyCase{"F8", "", "F8", HotKey::F8},
+                                           HotKeyCase{"F9", "", "F9", HotKey::F9},
+                                           HotKeyCase{"F10", "", "F10", HotKey::F10},
+                                           HotKeyCase{"AltF", "", "alt+f", HotKey::AltF},
+                                           HotKeyCase{"F9WithNumLock", "Num_Lock", "F9", HotKey::F9},
+                                           HotKeyCase{"AltFWithCapsLock", "Caps_Lock", "alt+f", HotKey::AltF},
+                                           HotKeyCase{"F8WithNumLock", "Num_Lock", "F8", HotKey::F8},
+                                           HotKeyCase{"ControlF8IsNotOne", "", "ctrl+F8", std::nullopt},
+                                           HotKeyCase{"FAloneIsNotOne", "", "f", std::nullopt}),
+                         [](const ::testing::TestParamInfo<HotKeyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace qg::shell::testing
