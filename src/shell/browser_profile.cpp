@@ -1,12 +1,16 @@
 #include "shell/browser_profile.h"
 
 #include <QFile>
+#include <QNetworkCookie>
 #include <QString>
+#include <QUrl>
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
 #include "platform/app_paths.h"
+#include "platform/cookie_jar_file.h"
 
 namespace qg::shell {
 
@@ -40,7 +44,25 @@ QWebEngineProfile* createBrowserProfile(QObject* parent) {
     library.setWorldId(QWebEngineScript::ApplicationWorld);
     library.setRunsOnSubFrames(false);
     profile->scripts()->insert(library);
+
+    loadSharedCookies(profile, platform::sharedCookieJarPath());
     return profile;
+}
+
+void loadSharedCookies(QWebEngineProfile* profile, const QString& jarPath) {
+    for (QNetworkCookie cookie : platform::readCookieJar(jarPath)) {
+        if (cookie.domain().startsWith(u'.')) {
+            profile->cookieStore()->setCookie(cookie);
+            continue;
+        }
+        // A host-only cookie: no domain of its own, the host given as its origin.
+        QUrl origin;
+        origin.setScheme(cookie.isSecure() ? QStringLiteral("https") : QStringLiteral("http"));
+        origin.setHost(cookie.domain());
+        origin.setPath(cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path());
+        cookie.setDomain(QString());
+        profile->cookieStore()->setCookie(cookie, origin);
+    }
 }
 
 }  // namespace qg::shell

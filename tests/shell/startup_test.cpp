@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkCookie>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -17,6 +18,8 @@
 #include <QWebEnginePage>
 
 #include "common/gbk_text.h"
+#include "platform/app_paths.h"
+#include "platform/cookie_jar_file.h"
 #include "shell/drop_down_tool_button.h"
 #include "shell/tab_manager.h"
 #include "shell_window_fixture.h"
@@ -157,6 +160,29 @@ TEST_F(StartUpTest, TheCounterPageAndTheBannerListAreFetchedFromTheMakersSite) {
     EXPECT_EQ(window->adList(), QStringList({"图1.png", "http://x/1", "图2.png", "http://x/2"}));
     EXPECT_FALSE(requested("/1.txt"));  // not a Saturday
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(StartUpTest, TheCookiesOfTheSharedJarGoWithThePagesRequests) {
+    ASSERT_TRUE(platform::ensureProgramFolders());
+    QNetworkCookie session("sid", "abc123");
+    session.setDomain(QStringLiteral("127.0.0.1"));
+    session.setPath(QStringLiteral("/"));
+    QNetworkCookie expired("old", "gone");
+    expired.setDomain(QStringLiteral("127.0.0.1"));
+    expired.setPath(QStringLiteral("/"));
+    expired.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(-1));
+    ASSERT_TRUE(platform::writeCookieJar(platform::sharedCookieJarPath(), {session, expired}));
+    servePage("/a.html", QStringLiteral("Page A"));
+    setHomePage(url("/a.html"));
+    openWindow();
+    ASSERT_TRUE(waitForLoad(browser(0), url("/a.html")));
+    QByteArray cookieHeader;
+    for (const auto& request : server.requests()) {
+        if (request.path() == "/a.html") {
+            cookieHeader = request.header("Cookie");
+        }
+    }
+    EXPECT_EQ(cookieHeader, QByteArray("sid=abc123"));
 }
 
 TEST_F(StartUpTest, AnUnreachableMakersSiteIsSilent) {
