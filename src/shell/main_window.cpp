@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -194,7 +193,7 @@ void MainWindow::buildTopBar(QWidget* client) {
     // Enter is handled here: every text goes into the list, duplicates included.
     address_->setInsertPolicy(QComboBox::NoInsert);
     address_->setMaxVisibleItems(20);
-    address_->lineEdit()->installEventFilter(this);
+    connect(address_->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::onAddressEnter);
 
     searchEngine_ = named(new QComboBox(client), "搜索引擎", QRect(698, 6, 72, 20));
     for (const SearchEngineRow& row : searchEngineTable()) {
@@ -352,12 +351,6 @@ void MainWindow::searchWeb() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize) {
         relayout();
-    } else if (address_ != nullptr && watched == address_->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            onAddressEnter();
-            return true;
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

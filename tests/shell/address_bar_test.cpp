@@ -27,7 +27,8 @@ protected:
     void typeAndEnter(const QString& text) {
         addressBox()->lineEdit()->selectAll();
         addressBox()->setEditText(text);
-        QTest::keyClick(addressBox()->lineEdit(), Qt::Key_Return);
+        // The key goes where the keyboard sends it: to the box, which hands it to its edit field.
+        QTest::keyClick(addressBox(), Qt::Key_Return);
     }
 
     // The request line target of the first request whose path is path, waiting for it.
@@ -97,7 +98,8 @@ TEST_F(AddressBarTest, EveryEnterAddsTheTextToTheListDuplicatesIncluded) {
 
 TEST_F(AddressBarTest, OtherKeysAreLeftToTheBox) {
     addressBox()->setEditText(QString());
-    QTest::keyClicks(addressBox()->lineEdit(), QStringLiteral("abc"));
+    QTest::keyClicks(addressBox(), QStringLiteral("abc"));
+    QTest::keyClick(addressBox(), Qt::Key_Tab);
     EXPECT_EQ(addressBox()->currentText(), QStringLiteral("abc"));
     EXPECT_EQ(tabCount(), 1);
     EXPECT_EQ(addressBox()->count(), 0);
