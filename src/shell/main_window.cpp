@@ -10,8 +10,8 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QNetworkAccessManager>
+#include <QOpenGLWidget>
 #include <QPushButton>
-#include <QQuickWidget>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -63,7 +63,7 @@ MainWindow::MainWindow(platform::Dialogs& dialogs, ShellOptions options, QWidget
     // The pages are drawn by render-to-texture children. With one of them present before the window first
     // appears, its native window is made for them at once; otherwise it is re-created when the first page
     // shows, and whatever the desktop sent to the first one (a close request, say) is lost.
-    auto* surfacePrimer = new QQuickWidget(client_);
+    auto* surfacePrimer = new QOpenGLWidget(client_);
     surfacePrimer->setObjectName(QStringLiteral("surfacePrimer"));
     surfacePrimer->setGeometry(0, 0, 0, 0);
     surfacePrimer->hide();

@@ -110,6 +110,7 @@ private:
     // Start-up and shutdown.
     void onMainWindowCreated();
     void onMainWindowDestroying();
+    void startMakersSiteReads();
     void registerHotKeys();
     void showTrayIcon();
     void fetchBannerList(std::function<void()> done);
@@ -183,6 +184,7 @@ private:
     BannerRotation banners_;
     QString adLink_;
     bool bannerFetching_ = false;
+    bool makersSiteReadsStarted_ = false;
     bool started_ = false;
     bool ended_ = false;
 };

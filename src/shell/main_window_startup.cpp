@@ -12,6 +12,7 @@
 
 #include "common/gbk_text.h"
 #include "platform/global_hot_keys.h"
+#include "shell/browser_view.h"
 #include "shell/main_window.h"
 #include "shell/tab_manager.h"
 #include "shell/update_check.h"
@@ -19,6 +20,8 @@
 namespace qg::shell {
 
 namespace {
+
+constexpr int kMakersSiteDelayLimitMs = 5000;
 
 // The notification-area icon: a 16 x 16 "Q" badge drawn here, so that no picture file is needed.
 QIcon trayPicture() {
@@ -67,11 +70,27 @@ void MainWindow::onMainWindowCreated() {
     }
     // 6. The notification-area icon.
     showTrayIcon();
-    // 7. The maker's counter page, in a page that is never shown.
-    counterPage_->load(QUrl(settings_.makerSite + QStringLiteral("/Counter/Counter.asp")));
-    // 8. The banner list, then 9. on Saturdays the version check. The reads run one after the other while
-    // the window keeps working; an unreachable site shows nothing.
+    // 7.-9. The maker's site: counter page, banner list, version check. They start once the first tab's page
+    // has loaded, so that they do not compete with it (at the latest after a few seconds); what they show
+    // comes in their order all the same.
     bannerTimer_->start();
+    if (homePage_.isEmpty()) {
+        startMakersSiteReads();
+    } else {
+        connect(tabs_->browserAt(0), &BrowserView::downloadComplete, this, &MainWindow::startMakersSiteReads,
+                Qt::SingleShotConnection);
+        QTimer::singleShot(kMakersSiteDelayLimitMs, this, &MainWindow::startMakersSiteReads);
+    }
+}
+
+void MainWindow::startMakersSiteReads() {
+    if (makersSiteReadsStarted_) {
+        return;
+    }
+    makersSiteReadsStarted_ = true;
+    // 7. The counter page, in a page that is never shown.
+    counterPage_->load(QUrl(settings_.makerSite + QStringLiteral("/Counter/Counter.asp")));
+    // 8. The banner list, then 9. on Saturdays the version check, one after the other.
     fetchBannerList([this] {
         const QDateTime now = options_.clock ? options_.clock() : QDateTime::currentDateTime();
         if (isUpdateCheckDay(now.date())) {

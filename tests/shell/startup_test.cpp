@@ -162,6 +162,20 @@ TEST_F(StartUpTest, TheCounterPageAndTheBannerListAreFetchedFromTheMakersSite) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST_F(StartUpTest, TheMakersSiteIsReadAfterTheFirstPageHasLoaded) {
+    servePage("/a.html", QStringLiteral("Page A"));
+    setHomePage(url("/a.html"));
+    openWindow();
+    ASSERT_TRUE(waitFor([&] { return requested("/Counter/Counter.asp"); }));
+    QList<QByteArray> order;
+    for (const auto& request : server.requests()) {
+        order << request.path();
+    }
+    ASSERT_TRUE(order.contains("/tupian.html"));
+    EXPECT_LT(order.indexOf("/a.html"), order.indexOf("/Counter/Counter.asp"));
+    EXPECT_LT(order.indexOf("/a.html"), order.indexOf("/tupian.html"));
+}
+
 TEST_F(StartUpTest, TheCookiesOfTheSharedJarGoWithThePagesRequests) {
     ASSERT_TRUE(platform::ensureProgramFolders());
     QNetworkCookie session("sid", "abc123");
