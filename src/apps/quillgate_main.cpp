@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "favorites/favorites_session.h"
 #include "platform/app_paths.h"
 #include "platform/qt_dialogs.h"
 #include "platform/web_engine_environment.h"
@@ -12,7 +13,17 @@ int main(int argc, char* argv[]) {
     qg::platform::ensureProgramFolders();
 
     qg::platform::QtDialogs dialogs;
-    qg::shell::MainWindow window(dialogs);
+    // Outlives the window: its pane lives in the window's favorites frame until the window is gone.
+    qg::favorites::FavoritesSession favorites(dialogs);
+
+    qg::shell::ShellOptions options;
+    options.hooks.openFavorites = [&favorites](qg::shell::MainWindow& window) {
+        favorites.open(window, window.favoritesFrame());
+    };
+    options.hooks.closeFavoritesDatabase = [&favorites] { favorites.closeDatabase(); };
+    options.hooks.compactFavoritesDatabase = [&favorites] { favorites.compactDatabase(); };
+
+    qg::shell::MainWindow window(dialogs, options);
     window.show();
     app.exec();
     // The shutdown sequence has run when the window closed; the process always ends with code 0.

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "favorites/database_compaction.h"
+#include "favorites/favorites_pane.h"
 #include "favorites/favorites_store.h"
 
 class QWidget;
@@ -14,7 +15,6 @@ class Dialogs;
 namespace qg::favorites {
 
 class FavoritesHost;
-class FavoritesPane;
 
 // The favorites for one run of the browser, in the order of its start-up and shutdown. Create it before
 // the main window so that it outlives the pane.

@@ -140,7 +140,7 @@ private:
     void onHistoryDropDown();
     void onHistoryDoubleClick();
     void openInRightPane();
-    void closeFavoritesPane();
+    void closeFavoritesPane() override;
     void setFavoritesPaneVisible(bool visible);
 
     platform::Dialogs& dialogs_;

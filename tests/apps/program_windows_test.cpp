@@ -2,9 +2,12 @@
 // the window is closed from its title bar.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "favorites/favorites_store.h"
+#include "platform/app_paths.h"
 #include "temp_home.h"
 #include "x11_windows.h"
 
@@ -36,5 +39,51 @@ TEST_P(ProgramWindowTest, ShowsItsWindowAndClosesWithCodeZero) {
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ProgramWindowTest,
                          ::testing::Values(ProgramCase{QUILLGATE_BINARY, "- Quillgate"},
                                            ProgramCase{DOMAIN_SCANNER_BINARY, "域名批量扫描-Quillgate"}));
+
+// Runs quillgate until its window shows, then closes it from the title bar; returns its exit code.
+int runQuillgateOnce() {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QString::fromUtf8(QUILLGATE_BINARY), {});
+    if (!program.waitForStarted(10000)) {
+        return -1;
+    }
+    const unsigned long window = qg::testing::waitForWindow(QStringLiteral("- Quillgate"), 30000);
+    if (window == 0 || !qg::testing::requestClose(window) || !program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished();
+        return -1;
+    }
+    return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+}
+
+TEST(QuillgateProgramTest, FirstStartInstallsItsFoldersAndTheFavoritesSurviveRuns) {
+    qg::testing::TempHome home;
+    ASSERT_EQ(runQuillgateOnce(), 0);
+    const QString databasePath = qg::platform::programPath(QStringLiteral("Data/Favorites.mdb"));
+    for (const char* path : {"Data/Cook", "Module", "system.ini", "Data/Favorites.mdb"}) {
+        EXPECT_TRUE(QFileInfo::exists(qg::platform::programPath(QString::fromLatin1(path)))) << path;
+    }
+
+    {
+        qg::favorites::FavoritesStore store;
+        ASSERT_TRUE(store.openDatabase(databasePath));
+        ASSERT_TRUE(store.addCategory(QStringLiteral("新闻")));
+        ASSERT_TRUE(store.addLink(QStringLiteral("新闻"), QStringLiteral("本地页"),
+                                  QStringLiteral("http://127.0.0.1/")));
+        store.close();
+    }
+
+    // A second run opens the database at start-up and compacts it at the end: the link is still there and
+    // no temporary file of the compaction is left beside it.
+    ASSERT_EQ(runQuillgateOnce(), 0);
+    qg::favorites::FavoritesStore store;
+    ASSERT_TRUE(store.openDatabase(databasePath));
+    ASSERT_EQ(store.listLinks(QStringLiteral("新闻")).size(), 1);
+    EXPECT_EQ(store.listLinks(QStringLiteral("新闻")).constFirst().name, QStringLiteral("本地页"));
+    EXPECT_EQ(QDir(qg::platform::programPath(QStringLiteral("Data")))
+                  .entryList({QStringLiteral("*compact*")}, QDir::Files),
+              QStringList());
+}
 
 }  // namespace
