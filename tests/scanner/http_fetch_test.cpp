@@ -167,17 +167,19 @@ TEST_F(HttpFetchTest, AHungRequestEndsAtTheTimeLimitAndTheNextOneWorks) {
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_FALSE(fetcher_.lastWasInterrupted());
     EXPECT_FALSE(fetcher_.isBusy());
+    fetcher_.setDefaultTimeLimit(30s);
     EXPECT_EQ(fetcher_.HttpFetch(url("/ok")), QByteArray("fine"));
 }
 
 TEST_F(HttpFetchTest, ASlowReplyPastTheLimitArgumentCountsAsFailed) {
     HttpReply slow = LocalHttpServer::text("late");
-    slow.delayMs = 2500;
+    // The reply comes long after the one-second limit, so that even a busy machine ends the wait first.
+    slow.delayMs = 10000;
     server_.route("/slow", slow);
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(fetcher_.HttpFetch(url("/slow"), {}, {}, {}, {}, {}, {}, 1).isEmpty());
-    EXPECT_LT(clock.elapsed(), 2400);
+    EXPECT_LT(clock.elapsed(), 9000);
 }
 
 TEST_F(HttpFetchTest, BusyWindowEventsDoNotStretchTheTimeLimit) {

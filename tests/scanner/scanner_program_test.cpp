@@ -2,6 +2,7 @@
 // and closed from its title bar while a scan waits for a registrar that never answers.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -35,6 +36,26 @@ void click(unsigned long window, int x, int y) {
     QThread::msleep(150);
 }
 
+// Waits until the window is mapped: its name is set before it is shown, and a click before that is lost.
+bool waitUntilViewable(unsigned long window, int timeoutMs) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    QDeadlineTimer deadline(timeoutMs);
+    bool viewable = false;
+    do {
+        XWindowAttributes attributes{};
+        viewable =
+            XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+        if (!viewable) {
+            QThread::msleep(20);
+        }
+    } while (!viewable && !deadline.hasExpired());
+    XCloseDisplay(display);
+    return viewable;
+}
+
 TEST(ScannerProgramTest, ClosingTheWindowDuringAScanEndsTheProgramWithCodeZero) {
     qg::testing::TempHome home;
     LocalHttpServer registrar;
@@ -53,7 +74,7 @@ TEST(ScannerProgramTest, ClosingTheWindowDuringAScanEndsTheProgramWithCodeZero) 
     ASSERT_TRUE(program.waitForStarted(10000));
     const unsigned long window = qg::testing::waitForWindow(QStringLiteral("域名批量扫描-Quillgate"), 30000);
     ASSERT_NE(window, 0UL);
-    QThread::msleep(500);
+    ASSERT_TRUE(waitUntilViewable(window, 30000));
 
     click(window, 16 + 8, 52 + 10);     // character "a"
     click(window, 120 + 8, 248 + 8);    // "1位"

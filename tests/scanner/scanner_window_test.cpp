@@ -350,7 +350,8 @@ TEST_F(ScannerWindowTest, WhatChangesDuringAScanDoesNotChangeTheScan) {
 }
 
 TEST_F(ScannerWindowTest, ANameWhoseReplyNeverComesGivesNoRows) {
-    window_->fetcher()->setDefaultTimeLimit(300ms);
+    // Short, yet long enough for the other names' replies on a busy machine.
+    window_->fetcher()->setDefaultTimeLimit(2s);
     server_.setFallback([](const RecordedRequest& request) {
         if (request.target.contains("domainToCheck=slow&")) {
             HttpReply hang;
@@ -369,13 +370,14 @@ TEST_F(ScannerWindowTest, ANameWhoseReplyNeverComesGivesNoRows) {
 }
 
 TEST_F(ScannerWindowTest, ClosingTheWindowDuringAScanEndsItAtOnce) {
-    server_.setFallback([](const RecordedRequest&) {
+    // Closed once the first request has arrived, while its reply is awaited.
+    server_.setFallback([this](const RecordedRequest&) {
+        QTimer::singleShot(0, window_.get(), &QWidget::close);
         HttpReply hang;
         hang.hang = true;
         return hang;
     });
     window_->nameList()->setText(QStringLiteral("a\r\nb\r\nc\r\n"));
-    QTimer::singleShot(200, window_.get(), &QWidget::close);
     QElapsedTimer clock;
     clock.start();
     button("start")->click();
