@@ -183,7 +183,8 @@ QByteArray HttpFetcher::HttpFetch(const QString& url, const QString& method, con
     }
     const QList<QNetworkCookie> cookies = cookiesOf(setCookieLines(headerText));
     if (!cookies.isEmpty()) {
-        platform::storeCookiesInJar(cookieJarPath_, target.host(), cookies);
+        // After a redirect the cookies come from the host the request ended at, not the one it began at.
+        platform::storeCookiesInJar(cookieJarPath_, reply->url().host(), cookies);
     }
     return body;
 }

@@ -250,6 +250,22 @@ TEST_F(HttpFetchTest, SetCookieLinesGoIntoTheSharedJar) {
     EXPECT_TRUE(server_.requests().at(1).header("Cookie").isEmpty());
 }
 
+TEST_F(HttpFetchTest, CookiesOfARedirectedReplyBelongToTheHostThatSetThem) {
+    HttpReply moved;
+    moved.status = 302;
+    moved.reason = "Found";
+    moved.headers.append(qMakePair(QByteArray("Location"),
+                                   QStringLiteral("http://localhost:%1/c").arg(server_.port()).toUtf8()));
+    server_.route("/moved", moved);
+    HttpReply reply = LocalHttpServer::html("cookies");
+    reply.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("sid=other")));
+    server_.route("/c", reply);
+    EXPECT_EQ(fetcher_.HttpFetch(url("/moved")), QByteArray("cookies"));
+    const QList<QNetworkCookie> jar = qg::platform::readCookieJar(qg::platform::sharedCookieJarPath());
+    ASSERT_EQ(jar.size(), 1);
+    EXPECT_EQ(jar.at(0).domain(), QStringLiteral("localhost"));
+}
+
 TEST_F(HttpFetchTest, AProxyReceivesTheWholeAddress) {
     server_.setFallback([](const RecordedRequest&) { return LocalHttpServer::text("via proxy"); });
     EXPECT_EQ(fetcher_.HttpFetch(QStringLiteral("http://registrar.invalid:8080/domain/search.php?q=1"), {},
