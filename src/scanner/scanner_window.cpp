@@ -225,13 +225,12 @@ void ScannerWindow::importNames() {
 }
 
 void ScannerWindow::exportNames() {
-    const QString text = nameList_->text();
     const QString path = dialogs_.chooseSaveFile(this, nameListFileRequest(lastFolder_));
     if (path.isEmpty()) {
         return;
     }
     lastFolder_ = QFileInfo(path).absolutePath();
-    const bool written = writeNameListFile(path, text);
+    const bool written = writeNameListFile(path, nameList_->text());
     platform::showMessage(dialogs_, this, written ? QStringLiteral("导出成功") : QStringLiteral("导出失败"),
                           {}, platform::MessageButtons::Ok,
                           written ? platform::MessageIcon::Information : platform::MessageIcon::Warning);
