@@ -11,6 +11,10 @@
 
 #include "common/regex_syntax.h"
 
+#ifdef Q_OS_UNIX
+#include <time.h>
+#endif
+
 // QRegularExpression runs the same PCRE2 library, but it gives no hold on the match context. PCRE2's match
 // limit counts per start position, so a backtracking pattern that stays under the limit at each of a
 // million positions runs for minutes. The wrapper calls PCRE2 directly and searches in windows of start
@@ -18,8 +22,37 @@
 
 namespace {
 
-// A whole Execute or Replace that has run this long ends with no match.
+// A whole Execute or Replace that has run this long ends with no match. The budget counts the thread's
+// processor time where the system gives it, so that a busy machine, which only delays a legitimate search,
+// does not cut it short; the wall-clock limit still ends a runaway one that the machine starves.
 constexpr qint64 kSearchBudgetMs = 2000;
+constexpr qint64 kSearchWallLimitMs = 5 * kSearchBudgetMs;
+
+class SearchClock {
+public:
+    SearchClock() : threadStart_(threadTime()) { wallClock_.start(); }
+    bool hasExpired() const {
+        if (wallClock_.hasExpired(kSearchWallLimitMs))
+            return true;
+        const qint64 usedNs = threadStart_ >= 0 ? threadTime() - threadStart_ : wallClock_.nsecsElapsed();
+        return usedNs > kSearchBudgetMs * 1000000;
+    }
+
+private:
+    // Nanoseconds of processor time of the calling thread; -1 where the system does not count it.
+    static qint64 threadTime() {
+#ifdef Q_OS_UNIX
+        timespec time{};
+        if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time) == 0)
+            return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+#endif
+        return -1;
+    }
+
+    qint64 threadStart_;
+    QElapsedTimer wallClock_;
+};
+
 // Start positions tried by one call to PCRE2, each with a small step limit: one call stays under about
 // 0.1 s, so the budget is checked often, while calls stay few (one per 2,048 characters without a match).
 constexpr PCRE2_SIZE kQuickWindow = 2048;
@@ -131,8 +164,7 @@ struct RegexWrapper::Program {
             return at > 0 && at < length && QChar::isLowSurrogate(text[at].unicode()) &&
                    QChar::isHighSurrogate(text[at - 1].unicode());
         };
-        QElapsedTimer clock;
-        clock.start();
+        const SearchClock clock;
         PCRE2_SIZE start = 0;
         PCRE2_SIZE carefulUntil = 0;  // start positions up to here are tried one per call
         bool careful = false;
@@ -144,7 +176,7 @@ struct RegexWrapper::Program {
             if (result == PCRE2_ERROR_JIT_STACKLIMIT)
                 result =
                     pcre2_match(code.get(), subject, length, start, PCRE2_NO_JIT, data.get(), context.get());
-            if (clock.hasExpired(kSearchBudgetMs))
+            if (clock.hasExpired())
                 return false;
             if (result == PCRE2_ERROR_MATCHLIMIT && !careful) {
                 careful = true;

@@ -8,9 +8,9 @@
 // reads it ("." stops at CR and LF, lazy quantifiers, classes, numbered groups, \uXXXX); PCRE2 with JIT runs
 // it. Create fails when the pattern does not compile; reading before Create or after a failed one, and
 // indexes out of range, give empty text or 0. A search that would run away (catastrophic backtracking)
-// gives up after about two seconds and counts as finding nothing: Execute returns 0, Replace returns the
-// source unchanged. Copies share the compiled pattern and the matches; use a wrapper on one thread at a
-// time.
+// gives up after about two seconds of work (ten at most while the machine is busy) and counts as finding
+// nothing: Execute returns 0, Replace returns the source unchanged. Copies share the compiled pattern and the
+// matches; use a wrapper on one thread at a time.
 class RegexWrapper {
 public:
     bool Create(const QString& pattern, bool ignoreCase = true, bool multiline = true, bool global = true);
