@@ -21,6 +21,10 @@ namespace qg::scanner {
 
 namespace {
 
+// A registrar's page is a few kilobytes; a reply that goes on past this is dropped rather than held in
+// memory until the program runs out of it.
+constexpr qint64 kLargestBody = 16 * 1024 * 1024;
+
 // The proxy of the proxy argument: direct when it is blank, nothing when it names no usable host and port.
 std::optional<QNetworkProxy> proxyFor(const QString& proxyText) {
     QString proxy = text::removeAllSpaces(proxyText);
@@ -160,6 +164,13 @@ QByteArray HttpFetcher::HttpFetch(const QString& url, const QString& method, con
         loop.quit();
     });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool tooLarge = false;
+    connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        if (received > kLargestBody || total > kLargestBody) {
+            tooLarge = true;
+            loop.quit();
+        }
+    });
     // The limit counts from the start of the request, however busy the window is meanwhile.
     timer.start(timeLimitSeconds > 0 ? std::chrono::milliseconds(std::chrono::seconds(timeLimitSeconds))
                                      : defaultTimeLimit_);
@@ -169,8 +180,8 @@ QByteArray HttpFetcher::HttpFetch(const QString& url, const QString& method, con
     }
     loop_ = nullptr;
 
-    if (!reply->isFinished() || timedOut) {
-        if (!timedOut) {
+    if (!reply->isFinished() || timedOut || tooLarge) {
+        if (!timedOut && !tooLarge) {
             interrupted_ = true;
         }
         reply->abort();

@@ -199,6 +199,14 @@ TEST_F(HttpFetchTest, BusyWindowEventsDoNotStretchTheTimeLimit) {
     EXPECT_GT(ticks, 10) << "the window was not kept responsive while waiting";
 }
 
+TEST_F(HttpFetchTest, AnOversizedReplyCountsAsFailed) {
+    server_.route("/huge", LocalHttpServer::text(QByteArray(17 * 1024 * 1024, 'x')));
+    server_.route("/ok", LocalHttpServer::text("fine"));
+    EXPECT_TRUE(fetcher_.HttpFetch(url("/huge")).isEmpty());
+    EXPECT_FALSE(fetcher_.lastWasInterrupted());
+    EXPECT_EQ(fetcher_.HttpFetch(url("/ok")), QByteArray("fine"));
+}
+
 TEST_F(HttpFetchTest, OnlyOneRequestAtATime) {
     HttpReply slow = LocalHttpServer::text("first");
     slow.delayMs = 300;
