@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 #include "shell/banner_box.h"
 #include "shell/tab_manager.h"
@@ -29,8 +30,14 @@ protected:
         servePage("/target.html", kTargetTitle, "<p>target</p>");
         servePage("/opener.html", QStringLiteral("Opener"), "<p>opener</p>",
                   "<script>setTimeout(function () { window.open('/target.html'); }, 50);</script>");
-        servePage("/late-opener.html", QStringLiteral("Late opener"), "<p>late</p>",
-                  "<script>setTimeout(function () { window.open('/target.html'); }, 1500);</script>");
+    }
+
+    // Runs script in the page's own world, as the page's scripts would.
+    static void runInPage(BrowserView* view, const QString& script) {
+        view->page()->runJavaScript(script, QWebEngineScript::MainWorld);
+    }
+    static void openPopUpFrom(BrowserView* view) {
+        runInPage(view, QStringLiteral("window.open('/target.html');"));
     }
 
     // Tab 0 with page A, then empty tabs up to count.
@@ -76,24 +83,25 @@ TEST_F(BrowserEventsTest, AtTheTabLimitAPopUpReplacesTheSelectedTabsPage) {
 
 TEST_F(BrowserEventsTest, AtTheTabLimitAPopUpFromABackgroundTabGoesToTheSelectedTab) {
     fillTabsTo(14);
-    window->openInNewTab(url("/late-opener.html"));
-    ASSERT_TRUE(waitForLoad(browser(14), url("/late-opener.html")));
+    window->openInNewTab(url("/b.html"));
+    ASSERT_TRUE(waitForLoad(browser(14), url("/b.html")));
     tabBar()->setCurrentIndex(3);  // the user moves on before the pop-up comes
+    openPopUpFrom(browser(14));
     ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }));
     EXPECT_TRUE(waitForLoad(browser(3), url("/target.html")));
-    EXPECT_EQ(browser(14)->url().toString(), url("/late-opener.html"));
+    EXPECT_EQ(browser(14)->url().toString(), url("/b.html"));
     EXPECT_EQ(tabCount(), 15);
 }
 
 TEST_F(BrowserEventsTest, APopUpFromALoneBlankTabReplacesItsBrowserInsideItsOwnEvent) {
     // A page titled "about:blank" gives the blank-tab caption, so its own pop-up runs into the reuse case
     // while the request of that very browser is being handled.
-    servePage("/blank-titled.html", QStringLiteral("about:blank"), "<p>x</p>",
-              "<script>setTimeout(function () { window.open('/target.html'); }, 800);</script>");
+    servePage("/blank-titled.html", QStringLiteral("about:blank"), "<p>x</p>");
     setHomePage(url("/blank-titled.html"));
     openWindow();
     QPointer<BrowserView> opener = browser(0);
     ASSERT_TRUE(waitFor([&] { return captions() == QStringList({"about:blan..."}); }));
+    openPopUpFrom(opener);
     ASSERT_TRUE(waitFor([&] { return browser(0) != opener.data(); }));
     EXPECT_EQ(tabCount(), 1);
     EXPECT_TRUE(waitForLoad(browser(0), url("/target.html")));
@@ -112,16 +120,16 @@ TEST_F(BrowserEventsTest, APopUpOfTheRightPaneReplacesItsOwnPage) {
 }
 
 TEST_F(BrowserEventsTest, TitlesGoToTheTabSelectedAtTheLastDownloadStart) {
-    servePage("/late-title.html", QStringLiteral("Early"), "<p>x</p>",
-              "<script>setTimeout(function () { document.title = 'Late'; }, 1500);</script>");
-    setHomePage(url("/late-title.html"));
+    servePage("/early-title.html", QStringLiteral("Early"), "<p>x</p>");
+    setHomePage(url("/early-title.html"));
     openWindow();
     ASSERT_TRUE(waitFor([&] { return tabBar()->tabText(0) == QStringLiteral("Early..."); }));
     window->openInNewTab(url("/b.html"));
     ASSERT_TRUE(waitFor([&] { return tabBar()->tabText(1) == QStringLiteral("Page B..."); }));
     EXPECT_EQ(window->titleTabIndex(), 1);
 
-    // Tab 0's late title lands on tab 1, where the last download began.
+    // Tab 0's later title lands on tab 1, where the last download began.
+    runInPage(browser(0), QStringLiteral("document.title = 'Late';"));
     ASSERT_TRUE(waitFor([&] { return tabBar()->tabText(1) == QStringLiteral("Late..."); }));
     EXPECT_EQ(tabBar()->tabText(0), QStringLiteral("Early..."));
     EXPECT_EQ(window->currentPageTitle(), QStringLiteral("Late"));

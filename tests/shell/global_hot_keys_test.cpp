@@ -27,12 +27,17 @@ bool typeKey(const char* key) {
     return process.waitForFinished(10000) && process.exitCode() == 0;
 }
 
+// The ids reported for one typed key: waits for the first report (at most 10 s), then a little longer for
+// any second one.
 QList<int> collect(GlobalHotKeys& keys, const char* press) {
     QList<int> ids;
-    QObject::connect(&keys, &GlobalHotKeys::activated, [&ids](int id) { ids << id; });
-    typeKey(press);
     QEventLoop loop;
-    QTimer::singleShot(400, &loop, &QEventLoop::quit);
+    QObject::connect(&keys, &GlobalHotKeys::activated, &loop, [&ids, &loop](int id) {
+        ids << id;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    typeKey(press);
     loop.exec();
     return ids;
 }

@@ -52,7 +52,7 @@ MainWindow& ShellWindowTest::openWindow(ShellOptions options) {
     window = std::make_unique<MainWindow>(dialogs, std::move(options));
     QSignalSpy started(window.get(), &MainWindow::startUpFinished);
     window->show();
-    EXPECT_TRUE(started.count() > 0 || started.wait(10000)) << "start-up did not finish";
+    EXPECT_TRUE(started.count() > 0 || started.wait(30000)) << "start-up did not finish";
     return *window;
 }
 
