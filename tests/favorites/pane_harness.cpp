@@ -146,6 +146,9 @@ void PaneHarness::chooseMenuItem(const QString& text) {
 }
 
 void PaneHarness::processEvents() {
+    // A round trip to the X server first: the focus events of a menu shown or hidden just now arrive late on
+    // a busy machine, and would otherwise close the next menu.
+    QGuiApplication::sync();
     for (int round = 0; round < 5; ++round) {
         QCoreApplication::processEvents();
         // Closed editors and menus go with deleteLater; no event loop runs in a test to delete them.
