@@ -10,11 +10,6 @@ namespace {
 // GB18030 is a superset of GBK that gives every Unicode character a byte form.
 constexpr const char* kCodecName = "GB18030";
 
-qsizetype gbkLengthOfCodePoint(const QString& text, qsizetype index, qsizetype units) {
-    QStringEncoder encoder(kCodecName);
-    return QByteArray(encoder.encode(QStringView(text).mid(index, units))).size();
-}
-
 }  // namespace
 
 QByteArray toGbk(const QString& text) {
@@ -27,12 +22,17 @@ QString fromGbk(const QByteArray& bytes) {
     return decoder.decode(bytes);
 }
 
-qsizetype gbkLength(const QString& text) { return toGbk(text).size(); }
+qsizetype gbkLength(const QString& text) {
+    return toGbk(text).size();
+}
 
 QString cutToGbkBytes(const QString& text, qsizetype maxBytes) {
     if (maxBytes <= 0) {
         return {};
     }
+    // One encoder for the whole text (making one costs more than a character); stateless, so that a lone
+    // surrogate is measured on its own and not carried into the next character.
+    QStringEncoder encoder(kCodecName, QStringConverter::Flag::Stateless);
     qsizetype used = 0;
     qsizetype index = 0;
     while (index < text.size()) {
@@ -42,7 +42,9 @@ QString cutToGbkBytes(const QString& text, qsizetype maxBytes) {
             units = 2;
         }
         // ASCII is one byte in every GBK form; only the rest needs the encoder.
-        const qsizetype bytes = unit.unicode() < 0x80 ? 1 : gbkLengthOfCodePoint(text, index, units);
+        const qsizetype bytes = unit.unicode() < 0x80
+                                    ? 1
+                                    : QByteArray(encoder.encode(QStringView(text).mid(index, units))).size();
         if (used + bytes > maxBytes) {
             break;
         }
@@ -70,7 +72,9 @@ QString removeAllSpaces(const QString& text) {
     return result;
 }
 
-bool equalsIgnoreCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool equalsIgnoreCase(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 bool containsIgnoreCase(const QString& haystack, const QString& needle) {
     return haystack.contains(needle, Qt::CaseInsensitive);
