@@ -104,8 +104,6 @@ void MainWindow::buildTabArea(QWidget* client) {
     QWidget* strip = tabs_->tabStrip();
     connect(tabs_, &TabManager::browserCreated, this, &MainWindow::watchTabBrowser);
     connect(tabs_, &TabManager::browserReplaced, this, [this](BrowserView* old, BrowserView* replacement) {
-        old->disconnect(this);
-        old->disconnect(documentHook_);
         if (targetBrowser_ == old) {
             targetBrowser_ = replacement;
         }

@@ -64,8 +64,9 @@ BrowserView* TabManager::createBrowser() {
 }
 
 void TabManager::retire(BrowserView* browser) {
-    // The browser may be inside one of its own events (a pop-up request): it goes once that has returned.
-    browser->disconnect(this);
+    // Whatever the page still reports on its way out (a late title, a timed pop-up) reaches no one. The
+    // browser may be inside one of its own events (a pop-up request): it goes once that has returned.
+    browser->disconnect();
     browser->hide();
     browser->deleteLater();
 }

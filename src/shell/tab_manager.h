@@ -63,7 +63,7 @@ public:
 signals:
     // A new browser exists (not yet navigated); the shell connects its events here.
     void browserCreated(qg::shell::BrowserView* browser);
-    // The reuse case: replacement took the place of old, which is no longer used and goes away later.
+    // The reuse case: replacement took the place of old, which reports nothing more and goes away later.
     void browserReplaced(qg::shell::BrowserView* old, qg::shell::BrowserView* replacement);
     // The selection changed; the selected tab's browser is the one visible. index is the selected tab.
     void currentTabChanged(int index);

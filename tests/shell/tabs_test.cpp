@@ -163,6 +163,20 @@ TEST_F(TabsTest, ClosingTabZeroOfThreeSelectsTheNewTabZero) {
     EXPECT_TRUE(waitFor([&] { return closing.isNull(); }));
 }
 
+TEST_F(TabsTest, AClosedTabsBrowserReportsNothingMoreOnItsWayOut) {
+    openThreeTabs();
+    QPointer<BrowserView> closing = browser(2);
+    window->closeCurrentTab();
+    ASSERT_FALSE(closing.isNull());
+    // What its page might still send before the browser is gone.
+    emit closing->titleChange(QStringLiteral("Stale"));
+    emit closing->downloadBegin();
+    EXPECT_EQ(captions(), QStringList({"Page A...", "Page B..."}));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Page B"));
+    EXPECT_EQ(window->targetBrowser(), browser(1));
+    EXPECT_TRUE(waitFor([&] { return closing.isNull(); }));
+}
+
 TEST_F(TabsTest, ClosingAMiddleTabSelectsTheOneBefore) {
     openThreeTabs();
     tabBar()->setCurrentIndex(1);
