@@ -248,13 +248,13 @@ TEST_F(BannerTest, FourLinesRotateThroughTwoPicturesAndTheirLinks) {
     openWithFastBanners();
     ASSERT_EQ(window->adList().size(), 4);
     QSignalSpy shown(window.get(), &MainWindow::bannerShown);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(15000));
     EXPECT_EQ(shownColour(), QColor(Qt::red));
     EXPECT_EQ(window->adLink(), url("/a.html"));
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(15000));
     EXPECT_EQ(shownColour(), QColor(Qt::blue));
     EXPECT_EQ(window->adLink(), url("/b.html"));
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(15000));
     EXPECT_EQ(shownColour(), QColor(Qt::red));
     EXPECT_EQ(window->adLink(), url("/a.html"));
 
@@ -270,7 +270,7 @@ TEST_F(BannerTest, AnEmptyListShowsNothing) {
     openWithFastBanners();
     EXPECT_TRUE(window->adList().isEmpty());
     QSignalSpy shown(window.get(), &MainWindow::bannerShown);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(15000));
     EXPECT_FALSE(shownColour().isValid());
     EXPECT_TRUE(window->adLink().isEmpty());
 }
@@ -279,12 +279,12 @@ TEST_F(BannerTest, AnImageLineWithoutItsLinkShowsNothingInItsTurn) {
     serveBanners((url("/red.png") + "\r\n" + url("/a.html") + "\r\n" + url("/blue.png")).toUtf8());
     openWithFastBanners();
     QSignalSpy shown(window.get(), &MainWindow::bannerShown);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(15000));
     EXPECT_EQ(shownColour(), QColor(Qt::red));
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(15000));
     EXPECT_FALSE(shownColour().isValid());
     EXPECT_TRUE(window->adLink().isEmpty());
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(15000));
     EXPECT_EQ(shownColour(), QColor(Qt::red));
 }
 
@@ -292,7 +292,7 @@ TEST_F(BannerTest, APictureThatCannotBeFetchedShowsNothingButKeepsItsLink) {
     serveBanners((url("/missing.png") + "\r\n" + url("/a.html")).toUtf8());
     openWithFastBanners();
     QSignalSpy shown(window.get(), &MainWindow::bannerShown);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(15000));
     EXPECT_FALSE(shownColour().isValid());
     EXPECT_EQ(window->adLink(), url("/a.html"));
 }

@@ -50,7 +50,7 @@ TEST_P(HotKeysTest, ATypedKeyReachesTheDispatcher) {
     }
     ASSERT_TRUE(xdotool({"key", QString::fromUtf8(c.keys)}));
     if (c.expected) {
-        EXPECT_TRUE(waitFor([&] { return !received.isEmpty(); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return !received.isEmpty(); }));
     } else {
         spin(500);
     }
