@@ -7,10 +7,7 @@
 #include <array>
 #include <cstring>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include "platform/disk_sync.h"
 
 namespace qg::accounts {
 
@@ -109,20 +106,6 @@ std::uint32_t littleEndian32(const QByteArray& data, qsizetype offset) {
     }
     return value;
 }
-
-#ifdef Q_OS_UNIX
-// Makes the rename itself durable; without it a power loss may bring the old file back.
-void syncFolderOf(const QString& path) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
-#else
-void syncFolderOf(const QString&) {}
-#endif
 
 }  // namespace
 
@@ -225,7 +208,8 @@ bool writeSealedFile(const QString& path, const QString& password, const QByteAr
     if (!file.commit()) {  // flushes to disk before the rename; removes the temporary file on failure
         return false;
     }
-    syncFolderOf(path);
+    // Makes the rename itself durable; without it a power loss may bring the old file back.
+    platform::syncToDisk(QFileInfo(path).absolutePath());
     return true;
 }
 

@@ -10,31 +10,11 @@
 #include "favorites/database_use_lock.h"
 #include "favorites/file_system_names.h"
 #include "favorites/sqlite_database.h"
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include "platform/disk_sync.h"
 
 namespace qg::favorites {
 
 namespace {
-
-// Makes the file's bytes (or a folder's entries) durable before anything depends on them.
-bool flushToDisk(const QString& path) {
-#ifdef Q_OS_UNIX
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    const bool flushed = ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    return flushed;
-#else
-    Q_UNUSED(path);
-    return true;
-#endif
-}
 
 bool vacuumInto(const QString& source, const QString& target) {
     const std::unique_ptr<SqliteDatabase> database = SqliteDatabase::openExisting(source);
@@ -73,7 +53,7 @@ CompactOutcome compactDatabaseFile(const QString& path, const ReplaceFile& repla
     scratch.close();
     const QString scratchPath = scratch.fileName();
 
-    if (!vacuumInto(database.filePath(), scratchPath) || !flushToDisk(scratchPath)) {
+    if (!vacuumInto(database.filePath(), scratchPath) || !platform::syncToDisk(scratchPath)) {
         return CompactOutcome::CompactionFailed;  // the scratch file is removed with its owner
     }
     QFile::setPermissions(scratchPath, QFile::permissions(database.filePath()));
@@ -81,7 +61,7 @@ CompactOutcome compactDatabaseFile(const QString& path, const ReplaceFile& repla
         return CompactOutcome::ReplacementFailed;
     }
     scratch.setAutoRemove(false);
-    flushToDisk(database.path());
+    platform::syncToDisk(database.path());
     return CompactOutcome::Done;
 }
 
