@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "common/regex_wrapper.h"
+#include "utf8_text.h"
 
 namespace {
 
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
+using qg::testing::u8;
 
 struct Flags {
     bool ignoreCase = true;

@@ -13,6 +13,7 @@
 #include "favorites/shortcut_scan.h"
 #include "favorites_fixture.h"
 #include "shortcut_tree.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ using qg::testing::StoredLink;
 using qg::testing::storedLinks;
 using qg::testing::StoreFixture;
 
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
+using qg::testing::u8;
 
 struct IniCase {
     const char* text;

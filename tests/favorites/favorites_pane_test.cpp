@@ -15,6 +15,7 @@
 #include "pane_harness.h"
 #include "platform/app_paths.h"
 #include "shortcut_tree.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ using qg::testing::PaneHarness;
 using qg::testing::Shown;
 using qg::testing::StoredLink;
 
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
+using qg::testing::u8;
 
 const MessageButtons Ok = MessageButtons::Ok;
 const MessageButtons OkCancel = MessageButtons::OkCancel;

@@ -7,6 +7,7 @@
 #include "favorites/favorites_store.h"
 #include "favorites_fixture.h"
 #include "platform/app_paths.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -16,9 +17,7 @@ using qg::testing::StoredLink;
 using qg::testing::storedLinks;
 using qg::testing::StoreFixture;
 
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
+using qg::testing::u8;
 
 class StoreTest : public ::testing::Test {
 protected:
