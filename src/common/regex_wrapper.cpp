@@ -3,7 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
-#include <QElapsedTimer>
+#include <time.h>
+
 #include <QStringView>
 #include <algorithm>
 #include <climits>
@@ -11,46 +12,34 @@
 
 #include "common/regex_syntax.h"
 
-#ifdef Q_OS_UNIX
-#include <time.h>
-#endif
-
 // QRegularExpression runs the same PCRE2 library, but it gives no hold on the match context. PCRE2's match
 // limit counts per start position, so a backtracking pattern that stays under the limit at each of a
 // million positions runs for minutes. The wrapper calls PCRE2 directly and searches in windows of start
-// positions (PCRE2's offset limit) to keep the whole search within a time budget.
+// positions (PCRE2's offset limit) to keep the whole search within a processor-time budget.
 
 namespace {
 
-// A whole Execute or Replace that has run this long ends with no match. The budget counts the thread's
-// processor time where the system gives it, so that a busy machine, which only delays a legitimate search,
-// does not cut it short; the wall-clock limit still ends a runaway one that the machine starves.
-constexpr qint64 kSearchBudgetMs = 2000;
-constexpr qint64 kSearchWallLimitMs = 5 * kSearchBudgetMs;
+// A whole Execute or Replace that has used this much processor time gives up. Only the thread's own
+// processor time counts: a busy machine delays a legitimate search but never cuts it short, and a runaway
+// one still ends once it has used its budget.
+constexpr qint64 kSearchBudgetNs = 2'000'000'000;
+
+// Nanoseconds of processor time used by the calling thread (by the process where threads are not counted).
+qint64 processorTimeNs() {
+#ifdef CLOCK_THREAD_CPUTIME_ID
+    timespec time{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time) == 0)
+        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+#endif
+    return qint64(clock()) * (1000000000 / CLOCKS_PER_SEC);
+}
 
 class SearchClock {
 public:
-    SearchClock() : threadStart_(threadTime()) { wallClock_.start(); }
-    bool hasExpired() const {
-        if (wallClock_.hasExpired(kSearchWallLimitMs))
-            return true;
-        const qint64 usedNs = threadStart_ >= 0 ? threadTime() - threadStart_ : wallClock_.nsecsElapsed();
-        return usedNs > kSearchBudgetMs * 1000000;
-    }
+    bool hasExpired() const { return processorTimeNs() - start_ > kSearchBudgetNs; }
 
 private:
-    // Nanoseconds of processor time of the calling thread; -1 where the system does not count it.
-    static qint64 threadTime() {
-#ifdef Q_OS_UNIX
-        timespec time{};
-        if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time) == 0)
-            return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
-#endif
-        return -1;
-    }
-
-    qint64 threadStart_;
-    QElapsedTimer wallClock_;
+    qint64 start_ = processorTimeNs();
 };
 
 // Start positions tried by one call to PCRE2, each with a small step limit: one call stays under about
@@ -144,8 +133,8 @@ struct RegexWrapper::Program {
 
     // Calls onMatch(ovector, pairCount) for each match, left to right, as ECMAScript's global search finds
     // them (after an empty match the search goes on one character further). False when the engine gave up
-    // (runaway backtracking, time budget, memory): the caller then treats the whole search as finding
-    // nothing.
+    // (runaway backtracking, the processor-time budget, memory): the caller then treats the whole search as
+    // finding nothing.
     template <typename OnMatch>
     bool forEachMatch(QStringView text, OnMatch onMatch) const {
         std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
@@ -216,6 +205,7 @@ bool RegexWrapper::Create(const QString& pattern, bool ignoreCase, bool multilin
     matches_.reset();
     program_.reset();
     matchCount_ = 0;
+    exhausted_ = false;
 
     const std::optional<QString> translated = qg::regex::ecmaScriptToPcre2(pattern, multiline);
     if (!translated)
@@ -261,6 +251,7 @@ QString RegexWrapper::GetPattern() const {
 int RegexWrapper::Execute(const QString& text) {
     matches_.reset();
     matchCount_ = 0;
+    exhausted_ = false;
     if (!program_)
         return 0;
 
@@ -273,6 +264,7 @@ int RegexWrapper::Execute(const QString& text) {
             list->offsets.push_back(set ? qsizetype(ovector[k]) : -1);
         }
     });
+    exhausted_ = !completed;
     if (!completed)
         return 0;
 
@@ -281,6 +273,10 @@ int RegexWrapper::Execute(const QString& text) {
     if (matchCount_ > 0)
         matches_ = std::move(list);
     return matchCount_;
+}
+
+bool RegexWrapper::LastSearchExhausted() const {
+    return exhausted_;
 }
 
 int RegexWrapper::MatchCount() const {
@@ -313,6 +309,7 @@ int RegexWrapper::SubMatchCount() const {
 }
 
 QString RegexWrapper::Replace(const QString& source, const QString& replacement) const {
+    exhausted_ = false;
     if (!program_)
         return QString();
     QString out;
@@ -328,6 +325,7 @@ QString RegexWrapper::Replace(const QString& source, const QString& replacement)
         appendSubstitution(out, replacement, sourceView, ovector, pairCount, groupCount);
         copied = std::max(copied, qsizetype(ovector[1]));
     });
+    exhausted_ = !completed;
     if (!completed || !replaced)
         return source;  // no match, or a search that gave up: nothing is replaced
     out += sourceView.mid(copied);

@@ -8,9 +8,10 @@
 // reads it ("." stops at CR and LF, lazy quantifiers, classes, numbered groups, \uXXXX); PCRE2 with JIT runs
 // it. Create fails when the pattern does not compile; reading before Create or after a failed one, and
 // indexes out of range, give empty text or 0. A search that would run away (catastrophic backtracking)
-// gives up after about two seconds of work (ten at most while the machine is busy) and counts as finding
-// nothing: Execute returns 0, Replace returns the source unchanged. Copies share the compiled pattern and the
-// matches; use a wrapper on one thread at a time.
+// gives up once it has used about two seconds of the thread's processor time (time the machine spends on
+// other work does not count) and counts as finding nothing: Execute returns 0, Replace returns the source
+// unchanged; LastSearchExhausted tells such a search from one that found no match. Copies share the
+// compiled pattern and the matches; use a wrapper on one thread at a time.
 class RegexWrapper {
 public:
     bool Create(const QString& pattern, bool ignoreCase = true, bool multiline = true, bool global = true);
@@ -21,6 +22,9 @@ public:
     QString MatchValue(int i) const;
     QString SubMatchValue(int i, int j) const;
     int SubMatchCount() const;
+    // True when the last Execute or Replace gave up before it had searched the whole text (its budget or
+    // step limits ran out, or memory did): the text may hold matches that were not found.
+    bool LastSearchExhausted() const;
 
 private:
     struct Program;    // the compiled pattern and its flags
@@ -32,4 +36,5 @@ private:
     std::shared_ptr<const Program> program_;
     std::shared_ptr<const MatchList> matches_;
     int matchCount_ = 0;
+    mutable bool exhausted_ = false;  // Replace, a const search, records its outcome too
 };

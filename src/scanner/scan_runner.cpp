@@ -5,6 +5,20 @@
 
 namespace qg::scanner {
 
+QList<ScanRow> answerRows(RegexWrapper& answers, int line, const QString& name, const QByteArray& body) {
+    // Bytes that are not UTF-8 become U+FFFD.
+    const int matches = answers.Execute(QString::fromUtf8(body));
+    if (answers.LastSearchExhausted()) {
+        return {{line, name, QString::fromUtf16(kUndecidedAnswer)}};
+    }
+    QList<ScanRow> rows;
+    rows.reserve(matches);
+    for (int match = 1; match <= matches; ++match) {
+        rows.append({line, answers.SubMatchValue(match, 1), answers.SubMatchValue(match, 2)});
+    }
+    return rows;
+}
+
 void RunScan(int startIndex, const ScanInput& input, ScanControl& control, const QueryFetch& fetch,
              const RowSink& addRow) {
     const QString tlds = tldParameters(input.tickedTlds);
@@ -25,10 +39,8 @@ void RunScan(int startIndex, const ScanInput& input, ScanControl& control, const
             control.interruptAt(number);
             return;
         }
-        // Bytes that are not UTF-8 become U+FFFD.
-        const int matches = answers.Execute(QString::fromUtf8(*body));
-        for (int match = 1; match <= matches; ++match) {
-            addRow({number, answers.SubMatchValue(match, 1), answers.SubMatchValue(match, 2)});
+        for (const ScanRow& row : answerRows(answers, number, name.toString(), *body)) {
+            addRow(row);
         }
     }
 }

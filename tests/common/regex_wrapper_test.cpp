@@ -41,6 +41,7 @@ TEST_P(ExecuteTest, FindsEveryMatchWithItsGroups) {
     EXPECT_EQ(regex.MatchCount(), 0);
 
     const int count = regex.Execute(u8(c.text));
+    EXPECT_FALSE(regex.LastSearchExhausted());
     ASSERT_EQ(count, int(c.matches.size()));
     EXPECT_EQ(regex.MatchCount(), count);
     for (int i = 1; i <= count; ++i) {
@@ -280,6 +281,7 @@ TEST_P(ReplaceTest, BuildsTheReplacedText) {
     RegexWrapper regex;
     ASSERT_TRUE(regex.Create(u8(c.pattern), c.flags.ignoreCase, c.flags.multiline, c.flags.global));
     EXPECT_EQ(regex.Replace(u8(c.source), u8(c.replacement)), u8(c.expected));
+    EXPECT_FALSE(regex.LastSearchExhausted());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -306,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------
-// Runaway backtracking ends with no match at all, never with the matches found before the engine gave up.
+// Runaway backtracking ends with no match at all, never with the matches found before the engine gave up,
+// and the wrapper tells that it gave up.
 
 struct RunawayCase {
     const char* name;
@@ -320,16 +323,24 @@ void PrintTo(const RunawayCase& c, std::ostream* os) {
 
 class RunawayPatternTest : public ::testing::TestWithParam<RunawayCase> {};
 
-TEST_P(RunawayPatternTest, EndsWithNoMatch) {
+TEST_P(RunawayPatternTest, EndsWithNoMatchAndSaysItGaveUp) {
     const RunawayCase& c = GetParam();
     const QString text = c.text();
     RegexWrapper regex;
     ASSERT_TRUE(regex.Create(u8(c.pattern)));
     EXPECT_EQ(regex.Execute(text), 0);
+    EXPECT_TRUE(regex.LastSearchExhausted());
     EXPECT_EQ(regex.MatchCount(), 0);
     EXPECT_EQ(regex.MatchValue(1), QString());
     EXPECT_EQ(regex.SubMatchValue(1, 1), QString());
+
+    // A search that finds nothing says nothing of giving up; the outcome is that of the last search.
+    EXPECT_EQ(regex.Execute("zzz"), 0);
+    EXPECT_FALSE(regex.LastSearchExhausted());
     EXPECT_EQ(regex.Replace(text, "-"), text);
+    EXPECT_TRUE(regex.LastSearchExhausted());
+    EXPECT_EQ(regex.Replace("zzz", "-"), "zzz");
+    EXPECT_FALSE(regex.LastSearchExhausted());
 }
 
 QString shortLines(int lineLength, qsizetype total) {

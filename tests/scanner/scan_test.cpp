@@ -3,6 +3,7 @@
 
 #include <QMap>
 
+#include "common/regex_wrapper.h"
 #include "scanner/scan_control.h"
 #include "scanner/scan_runner.h"
 
@@ -228,6 +229,28 @@ TEST_F(RunScanTest, AnInterruptedWaitLeavesTheScanAtThatLine) {
     run(QStringLiteral("a\r\ninterrupted\r\nc\r\n"));
     EXPECT_EQ(names(), (QStringList{"a", "interrupted"}));
     EXPECT_EQ(control_.resumeIndex(), 2);
+}
+
+// A reply whose search gives up must not read as a name without answer cells. The registrar's own pattern
+// searches any page in linear time, so a pattern that backtracks stands in for it.
+TEST(AnswerRowsTest, AReplyThatCannotBeSearchedToTheEndGivesOneUndecidedRowWithTheName) {
+    RegexWrapper answers;
+    ASSERT_TRUE(answers.Create(QStringLiteral("(a+)+(b)")));
+    // The cell found before the search gave up is not taken as the whole answer.
+    const QList<ScanRow> undecided =
+        answerRows(answers, 7, QStringLiteral("abc"), "ab " + QByteArray(5000, 'a') + "!b");
+    ASSERT_EQ(undecided.size(), 1);
+    EXPECT_EQ(undecided.first().line, 7);
+    EXPECT_EQ(undecided.first().domain, QStringLiteral("abc"));
+    EXPECT_EQ(undecided.first().answer, QStringLiteral("无法判断"));
+
+    // The same wrapper on pages it searches to the end: the cells it finds, or none.
+    const QList<ScanRow> found = answerRows(answers, 8, QStringLiteral("abd"), "x aab");
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().line, 8);
+    EXPECT_EQ(found.first().domain, QStringLiteral("aa"));
+    EXPECT_EQ(found.first().answer, QStringLiteral("b"));
+    EXPECT_TRUE(answerRows(answers, 9, QStringLiteral("abe"), "no cell here").isEmpty());
 }
 
 TEST_F(RunScanTest, NoTldTickedSendsTheNameStraightBeforeTheImageFields) {
