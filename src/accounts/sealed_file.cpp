@@ -3,11 +3,10 @@
 #include <sodium.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <array>
 #include <cstring>
 
-#include "platform/disk_sync.h"
+#include "platform/atomic_file.h"
 
 namespace qg::accounts {
 
@@ -191,26 +190,8 @@ bool writeSealedFile(const QString& path, const QString& password, const QByteAr
     if (sealed.isEmpty()) {
         return false;
     }
-    const bool isNewFile = !QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
     // The cookie sets hold login sessions; other users of the machine have no business reading them.
-    if (isNewFile && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(sealed) != sealed.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {  // flushes to disk before the rename; removes the temporary file on failure
-        return false;
-    }
-    // Makes the rename itself durable; without it a power loss may bring the old file back.
-    platform::syncToDisk(QFileInfo(path).absolutePath());
-    return true;
+    return bool(platform::writeFileAtomically(path, sealed, platform::FileAccess::OwnerOnlyWhenNew));
 }
 
 }  // namespace qg::accounts

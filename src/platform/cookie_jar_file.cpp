@@ -5,8 +5,9 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QNetworkCookieJar>
-#include <QSaveFile>
 #include <QUrl>
+
+#include "platform/atomic_file.h"
 
 namespace qg::platform {
 
@@ -81,13 +82,6 @@ QList<QNetworkCookie> readCookieJar(const QString& path, const QDateTime& now) {
 }
 
 bool writeCookieJar(const QString& path, const QList<QNetworkCookie>& cookies) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    // Cookies are credentials: the file is the user's alone.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray text = "# Netscape HTTP Cookie File\n# Written by domain-scanner, loaded by quillgate.\n\n";
     for (const QNetworkCookie& cookie : cookies) {
         const QByteArray domain = cookie.domain().toUtf8();
@@ -104,8 +98,9 @@ bool writeCookieJar(const QString& path, const QList<QNetworkCookie>& cookies) {
         text += domain + '\t' + flag(subdomains) + '\t' + path + '\t' + flag(cookie.isSecure()) + '\t' +
                 QByteArray::number(expiry) + '\t' + cookie.name() + '\t' + cookie.value() + '\n';
     }
-    file.write(text);
-    return file.commit();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Cookies are credentials: the file is the user's alone.
+    return bool(writeFileAtomically(path, text, FileAccess::OwnerOnly));
 }
 
 bool storeCookiesInJar(const QString& path, const QString& host, const QList<QNetworkCookie>& cookies) {

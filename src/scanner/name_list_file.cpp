@@ -1,9 +1,9 @@
 #include "scanner/name_list_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "common/gbk_text.h"
+#include "platform/atomic_file.h"
 
 namespace qg::scanner {
 
@@ -20,18 +20,7 @@ std::optional<QString> readNameListFile(const QString& path) {
 }
 
 bool writeNameListFile(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    // A file in a folder where no temporary file can be made is still written, in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    const QByteArray bytes = text::toGbk(text);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return bool(platform::writeFileAtomically(path, text::toGbk(text)));
 }
 
 }  // namespace qg::scanner

@@ -2,18 +2,17 @@
 // the whole file or leave it as it was.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <csignal>
 #include <functional>
 
 #include "accounts/keyed_file.h"
 #include "accounts/sealed_file.h"
 #include "common/gbk_text.h"
+#include "file_size_limit.h"
 #include "platform/settings.h"
 
 namespace {
@@ -280,46 +279,53 @@ TEST_F(KeyedFileTest, WriteInAReadOnlyFolderLeavesTheOldFile) {
     EXPECT_EQ(folderEntries(folder()), QStringList{"a.cok"});
 }
 
-// While alive, files of this process cannot grow beyond the limit, as on a full disk (works for root too).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
+struct FullDiskCase {
+    const char* name;
+    const char* fileName;
+    bool settingsFile;  // system.ini and its password, else a cookie set
+    qsizetype valueLength;
+    rlim_t limit;  // bytes a file of the process may reach
 };
 
-TEST_F(KeyedFileTest, WriteThatRunsOutOfSpaceLeavesTheOldFileWhole) {
-    const QString path = pathOf(QStringLiteral("a.cok"));
-    ASSERT_TRUE(KeyedFile::writeValue(path, password_, "COK", "a", "1"));
-    ASSERT_TRUE(KeyedFile::writeValue(path, password_, "COK", "b", "2"));
+void PrintTo(const FullDiskCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FullDiskTest : public KeyedFileTest, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(FullDiskTest, WriteThatRunsOutOfSpaceLeavesTheOldFileWhole) {
+    const FullDiskCase& c = GetParam();
+    const QString path = pathOf(QString::fromLatin1(c.fileName));
+    const QString password = c.settingsFile ? qg::platform::defaultSettingsPassword() : password_;
+    ASSERT_TRUE(KeyedFile::writeValue(path, password, "COK", "a", "1"));
+    ASSERT_TRUE(KeyedFile::writeValue(path, password, "COK", "b", "2"));
     const QByteArray before = fileBytes(path);
-    const QString bigValue(256 * 1024, u'x');
+    const QString value(c.valueLength, u'x');
 
     bool written = true;
     {
-        const FileSizeLimit limit(64 * 1024);
-        written = KeyedFile::writeValue(path, password_, "COK", "a", bigValue);
+        const qg::testing::FileSizeLimit limit(c.limit);
+        ASSERT_TRUE(limit.active());
+        written = KeyedFile::writeValue(path, password, "COK", "a", value);
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(fileBytes(path), before) << "the old file must be left byte for byte";
-    EXPECT_EQ(folderEntries(folder()), QStringList{"a.cok"}) << "no temporary file may stay behind";
-    EXPECT_EQ(KeyedFile::listKeys(path, password_, "COK"), (QStringList{"a", "b"}));
+    EXPECT_EQ(folderEntries(folder()), QStringList{QString::fromLatin1(c.fileName)})
+        << "no temporary file may stay behind";
+    EXPECT_EQ(KeyedFile::listKeys(path, password, "COK"), (QStringList{"a", "b"}));
 
     // With room again the same write succeeds.
-    EXPECT_TRUE(KeyedFile::writeValue(path, password_, "COK", "a", bigValue));
-    EXPECT_EQ(KeyedFile::readValue(path, password_, "COK", "a", ""), bigValue);
+    EXPECT_TRUE(KeyedFile::writeValue(path, password, "COK", "a", value));
+    EXPECT_EQ(KeyedFile::readValue(path, password, "COK", "a", ""), value);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullDiskTest,
+                         ::testing::Values(FullDiskCase{"LargeCookieSet", "a.cok", false, 256 * 1024,
+                                                        64 * 1024},
+                                           // A file smaller than Qt's write buffer once came out empty: the
+                                           // failure showed only after the rename.
+                                           FullDiskCase{"SmallCookieSet", "a.cok", false, 1, 16},
+                                           FullDiskCase{"SettingsFile", "system.ini", true, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "file_size_limit.h"
 #include "platform/cookie_jar_file.h"
 #include "scanner/set_cookie_lines.h"
 
@@ -113,6 +116,34 @@ TEST_F(CookieJarTest, StoringReplacesRemovesAndRefusesForeignDomains) {
     seen.sort();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("a=changed@reg.example.com/"),
                                  QStringLiteral("c=3@.example.com/")}));
+}
+
+TEST_F(CookieJarTest, AFullDiskKeepsTheOldJar) {
+    const QString host = QStringLiteral("reg.example.com");
+    // Long enough that the jar outgrows the lock file the store makes next to it.
+    ASSERT_TRUE(qg::platform::storeCookiesInJar(jarPath(), host, {cookie("sid=" + QByteArray(300, 's'))}));
+    QFile file(jarPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    bool written = true;
+    bool stored = true;
+    {
+        const qg::testing::FileSizeLimit limit(static_cast<rlim_t>(before.size()));
+        ASSERT_TRUE(limit.active());
+        written = qg::platform::writeCookieJar(
+            jarPath(), {cookie("a=1; domain=.example.com"),
+                        cookie("b=" + QByteArray(400, 'b') + "; domain=.example.com")});
+        stored = qg::platform::storeCookiesInJar(jarPath(), host, {cookie("more=" + QByteArray(50, 'm'))});
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the old jar must be left byte for byte";
+    EXPECT_EQ(QDir(QFileInfo(jarPath()).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"cookies.txt"})
+        << "no temporary file may stay behind";
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The name list's text: lines, edits, and the GBK name-list files.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "common/gbk_text.h"
+#include "file_size_limit.h"
 #include "scanner/name_list_file.h"
 #include "scanner/name_list_text.h"
 
@@ -96,6 +98,25 @@ TEST_F(NameListFileTest, EmptyTextGivesAnEmptyFileAndMissingFileGivesNothing) {
     EXPECT_EQ(qg::scanner::readNameListFile(path("empty.txt")), QString());
     EXPECT_FALSE(qg::scanner::readNameListFile(path("missing.txt")).has_value());
     EXPECT_FALSE(qg::scanner::writeNameListFile(path("no/such/folder/x.txt"), QStringLiteral("a")));
+}
+
+TEST_F(NameListFileTest, AFullDiskKeepsTheOldFileAndSaysSo) {
+    const QByteArray old("old\r\nlist\r\n");
+    ASSERT_TRUE(qg::scanner::writeNameListFile(path("list.txt"), QString::fromLatin1(old)));
+    bool replaced = true;
+    bool created = true;
+    {
+        const qg::testing::FileSizeLimit limit(4);
+        ASSERT_TRUE(limit.active());
+        replaced =
+            qg::scanner::writeNameListFile(path("list.txt"), QStringLiteral("a longer\r\nnew list\r\n"));
+        created = qg::scanner::writeNameListFile(path("new.txt"), QStringLiteral("a new list\r\n"));
+    }
+    EXPECT_FALSE(replaced);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(bytesOf(path("list.txt")), old);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.txt"})
+        << "neither a short file nor a temporary one may stay behind";
 }
 
 }  // namespace
