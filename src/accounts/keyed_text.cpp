@@ -71,11 +71,16 @@ bool isHeaderOf(const Line& line, const QString& section) {
                                    QString(QLatin1Char('[') + section + QLatin1Char(']')));
 }
 
+// Whether a line of this text reads as a header.
+bool readsAsHeader(const QString& lineText) {
+    const QString trimmed = text::trimSpaces(lineText);
+    return trimmed.startsWith(u'[') && trimmed.endsWith(u']');
+}
+
 // Any header, which ends the current section. Compared on the decoded text, because "]" can be the second
 // byte of a Chinese character.
 bool isAnyHeader(const Line& line) {
-    const QString trimmed = text::trimSpaces(decode(line.bytes));
-    return trimmed.startsWith(u'[') && trimmed.endsWith(u']');
+    return readsAsHeader(decode(line.bytes));
 }
 
 // The text before the first "=|", exactly as it is in the line. "=" never occurs inside a multi-byte
@@ -167,7 +172,9 @@ bool isWritableEntry(const QString& section, const QString& key, const QString& 
             return false;
         }
     }
-    return true;
+    // "[a=|b]" would be read back as a header, ending the section before the entries that follow it. The
+    // key's own spaces, kept when an entry is replaced, change nothing here: they are trimmed either way.
+    return !readsAsHeader(key + QString::fromLatin1(kEntrySeparator) + value);
 }
 
 bool writeValueInText(QByteArray& text, const QString& section, const QString& key, const QString& value) {

@@ -18,7 +18,8 @@ std::optional<QString> findValueInText(const QByteArray& text, const QString& se
 QStringList listKeysInText(const QByteArray& text, const QString& section);
 
 // Whether section, key and value can be written: none blank after trimming spaces, none holding a line
-// break (a line break would let the value forge further lines of the file).
+// break (a line break would let the value forge further lines of the file), and not a key beginning with
+// "[" together with a value ending in "]" (the entry's line would read as a section header).
 bool isWritableEntry(const QString& section, const QString& key, const QString& value);
 
 // Replaces the first entry of the section with the key, or adds it at the end of the section, or adds

@@ -139,6 +139,7 @@ TEST_F(KeyedFileTest, RefusedWriteLeavesTheFileAsItWas) {
     const QByteArray before = fileBytes(path);
     EXPECT_FALSE(KeyedFile::writeValue(path, password_, "COK", "a", "   "));
     EXPECT_FALSE(KeyedFile::writeValue(path, password_, "COK", "a", "1\r\nb=|2"));
+    EXPECT_FALSE(KeyedFile::writeValue(path, password_, "COK", "[a", "b]"));
     EXPECT_FALSE(KeyedFile::writeValue("  ", password_, "COK", "a", "1"));
     EXPECT_FALSE(KeyedFile::deleteKey(path, password_, "COK", "missing"));
     EXPECT_EQ(fileBytes(path), before);

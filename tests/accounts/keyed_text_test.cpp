@@ -197,7 +197,18 @@ INSTANTIATE_TEST_SUITE_P(
         // A line break in a value would add lines of its own, e.g. a forged account entry.
         WriteCase{"ValueWithLineBreakRefused", "[A]\n", "A", "a", "1\r\n[B]\r\nb=|2", false, "[A]\n"},
         WriteCase{"KeyWithLineFeedRefused", "[A]\n", "A", "a\nb", "1", false, "[A]\n"},
-        WriteCase{"SectionWithCarriageReturnRefused", "", "A\rB", "a", "1", false, ""}),
+        WriteCase{"SectionWithCarriageReturnRefused", "", "A\rB", "a", "1", false, ""},
+        // "[x=|y]" would read back as a header and hide every entry after it.
+        WriteCase{"EntryThatReadsAsAHeaderRefused", "[A]\nb=|2\n", "A", "[x", "y]", false, "[A]\nb=|2\n"},
+        WriteCase{"BracketsBehindSpacesRefused", "[A]\n", "A", "  [x", "y]  ", false, "[A]\n"},
+        WriteCase{"BracketsAloneRefused", "[A]\n", "A", "[", "]", false, "[A]\n"},
+        WriteCase{"ReplacementThatReadsAsAHeaderRefused", "[A]\n [x =|1\nb=|2\n", "A", "[x", "]", false,
+                  "[A]\n [x =|1\nb=|2\n"},
+        WriteCase{"KeyInBracketsWritten", "[A]\n", "A", "[x]", "1", true, "[A]\n[x]=|1\n"},
+        WriteCase{"ValueInBracketsWritten", "[A]\n", "A", "x", "[1]", true, "[A]\nx=|[1]\n"},
+        WriteCase{"OpeningBracketAloneWritten", "[A]\n", "A", "[x", "1", true, "[A]\n[x=|1\n"},
+        // 癩 ends in the byte "]" in GBK, yet the line does not read as a header.
+        WriteCase{"ValueEndingInTheBracketByteWritten", "[A]\n", "A", "[x", "癩", true, "[A]\n[x=|癩\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- deleteKey -------------------------------------------------------------------------------------------
@@ -262,6 +273,20 @@ TEST(KeyedTextTest, SavingAnAccountAgainMovesItToTheEndOfTheSection) {
     ASSERT_TRUE(writeValueInText(text, qs("COK"), qs("ann"), qs("s=3")));
     EXPECT_EQ(listKeysInText(text, qs("COK")), (QStringList{qs("bob"), qs("ann")}));
     EXPECT_EQ(findValueInText(text, qs("COK"), qs("ann")), qs("s=3"));
+}
+
+TEST(KeyedTextTest, AnAcceptedEntryIsFoundAgainAndHidesNothing) {
+    // An entry line that read back as a header would end the section and hide the entries after it.
+    for (const char* key : {"[x", "[", "[y", "[x]", "x"}) {
+        for (const char* value : {"y]", "]", "y] ", "1", "[1]"}) {
+            QByteArray text = gbkLines("[A]\n[x=|0\nb=|2\n");
+            if (!writeValueInText(text, qs("A"), qs(key), qs(value))) {
+                continue;
+            }
+            EXPECT_EQ(findValueInText(text, qs("A"), qs(key)), qs(value)) << visible(text);
+            EXPECT_EQ(findValueInText(text, qs("A"), qs("b")), qs("2")) << visible(text);
+        }
+    }
 }
 
 TEST(KeyedTextTest, BytesOutsideTheChangedLineStayIdentical) {
