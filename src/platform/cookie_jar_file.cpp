@@ -26,6 +26,20 @@ bool fitsOnOneLine(const QByteArray& field) {
     return !field.contains('\t') && !field.contains('\n') && !field.contains('\r');
 }
 
+// Whether the cookie can be written as one line that reads back as the same cookie: a name, a domain that
+// is more than dots and does not start like a comment, no field with a tab or line break. The reader
+// refuses the rest too, so that no cookie read from the file is lost when the file is written again.
+bool fitsTheFile(const QNetworkCookie& cookie) {
+    const QByteArray domain = cookie.domain().toUtf8();
+    qsizetype dots = 0;
+    while (dots < domain.size() && domain.at(dots) == '.') {
+        ++dots;
+    }
+    return !cookie.name().isEmpty() && dots < domain.size() && !domain.startsWith('#') &&
+           fitsOnOneLine(cookie.name()) && fitsOnOneLine(cookie.value()) && fitsOnOneLine(domain) &&
+           fitsOnOneLine(cookie.path().toUtf8());
+}
+
 QByteArray flag(bool on) {
     return on ? QByteArrayLiteral("TRUE") : QByteArrayLiteral("FALSE");
 }
@@ -66,7 +80,8 @@ QList<QNetworkCookie> readCookieJar(const QString& path, const QDateTime& now) {
             domain.remove(0, 1);
         }
         cookie.setDomain(subdomains ? u'.' + domain : domain);
-        cookie.setPath(QString::fromUtf8(fields.at(2)));
+        // The writer gives a cookie without a path the path "/"; reading it so keeps the two in step.
+        cookie.setPath(fields.at(2).isEmpty() ? QStringLiteral("/") : QString::fromUtf8(fields.at(2)));
         cookie.setSecure(fields.at(3).compare("TRUE", Qt::CaseInsensitive) == 0);
         cookie.setHttpOnly(httpOnly);
         if (expiry != 0) {
@@ -75,6 +90,9 @@ QList<QNetworkCookie> readCookieJar(const QString& path, const QDateTime& now) {
                 continue;
             }
             cookie.setExpirationDate(expires);
+        }
+        if (!fitsTheFile(cookie)) {
+            continue;
         }
         cookies.append(cookie);
     }
@@ -86,8 +104,7 @@ bool writeCookieJar(const QString& path, const QList<QNetworkCookie>& cookies) {
     for (const QNetworkCookie& cookie : cookies) {
         const QByteArray domain = cookie.domain().toUtf8();
         const QByteArray path = cookie.path().isEmpty() ? QByteArrayLiteral("/") : cookie.path().toUtf8();
-        if (cookie.name().isEmpty() || domain.isEmpty() || domain == "." || !fitsOnOneLine(cookie.name()) ||
-            !fitsOnOneLine(cookie.value()) || !fitsOnOneLine(domain) || !fitsOnOneLine(path)) {
+        if (!fitsTheFile(cookie)) {
             continue;
         }
         const bool subdomains = domain.startsWith('.');

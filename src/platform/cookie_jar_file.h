@@ -12,13 +12,16 @@
 namespace qg::platform {
 
 // The cookies of the jar file: a missing or unreadable file gives none, lines that are no cookie are
-// skipped, and cookies that expired before now are left out. A host-only cookie has a domain without a
-// leading dot, a cookie for the subdomains too one with a leading dot.
+// skipped, and cookies that expired before now are left out. Lines that writeCookieJar could not write
+// back (a carriage return inside a field, a domain of dots only) are skipped too, so that every cookie read
+// survives the next write. A host-only cookie has a domain without a leading dot, a cookie for the
+// subdomains too one with a leading dot; an empty path reads as "/".
 QList<QNetworkCookie> readCookieJar(const QString& path,
                                     const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 // Replaces the jar file with these cookies (atomically; only the user may read it). Cookies that cannot be
-// written as one line of the file (a tab or line break in a field, no name) are left out.
+// written as one line of the file (a tab or line break in a field, no name, a domain of dots only or one
+// starting with "#") are left out.
 bool writeCookieJar(const QString& path, const QList<QNetworkCookie>& cookies);
 
 // What a browser does with the Set-Cookie lines of a reply from host: every cookie is checked against the

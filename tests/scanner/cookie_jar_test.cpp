@@ -146,4 +146,79 @@ TEST_F(CookieJarTest, AFullDiskKeepsTheOldJar) {
         << "no temporary file may stay behind";
 }
 
+// ---- lines the reader takes are lines the writer keeps ---------------------------------------------------
+
+struct JarLineCase {
+    const char* name;
+    QByteArray line;  // one line of the file, without its line break
+    bool accepted;
+};
+
+void PrintTo(const JarLineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+QByteArrayList rawForms(const QList<QNetworkCookie>& cookies) {
+    QByteArrayList forms;
+    for (const QNetworkCookie& c : cookies) {
+        forms.append(c.toRawForm());
+    }
+    return forms;
+}
+
+class CookieJarRoundTripTest : public CookieJarTest, public ::testing::WithParamInterface<JarLineCase> {};
+
+TEST_P(CookieJarRoundTripTest, NoCookieReadFromTheFileIsLostWhenItIsWrittenAgain) {
+    const JarLineCase& c = GetParam();
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC);
+    QDir().mkpath(dir_.filePath(QStringLiteral("quillgate")));
+    for (const char* lineBreak : {"\n", "\r\n"}) {
+        QFile file(jarPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("# Netscape HTTP Cookie File\n" + c.line + lineBreak +
+                   "z.example\tFALSE\t/\tFALSE\t0\tnext\t1\n");
+        file.close();
+
+        const QList<QNetworkCookie> first = qg::platform::readCookieJar(jarPath(), now);
+        ASSERT_EQ(first.size(), c.accepted ? 2 : 1) << rawForms(first).join(" | ").toStdString();
+        EXPECT_EQ(first.constLast().name(), QByteArray("next")) << "an odd line must not spoil the next one";
+        ASSERT_TRUE(qg::platform::writeCookieJar(jarPath(), first));
+        EXPECT_EQ(rawForms(qg::platform::readCookieJar(jarPath(), now)), rawForms(first));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CookieJarRoundTripTest,
+    ::testing::Values(
+        JarLineCase{"HostOnly", "a.example\tFALSE\t/\tFALSE\t0\tn\tv", true},
+        JarLineCase{"Subdomains", "a.example\tTRUE\t/p\tTRUE\t1924992000\tn\tv", true},
+        JarLineCase{"HttpOnly", "#HttpOnly_.a.example\tTRUE\t/\tFALSE\t0\tn\tv", true},
+        JarLineCase{"NoValueField", "a.example\tFALSE\t/\tFALSE\t0\tn", true},
+        JarLineCase{"EmptyValue", "a.example\tFALSE\t/\tFALSE\t0\tn\t", true},
+        JarLineCase{"EmptyPath", "a.example\tFALSE\t\tFALSE\t0\tn\tv", true},
+        JarLineCase{"ManyLeadingDots", "...a.example\tTRUE\t/\tFALSE\t0\tn\tv", true},
+        JarLineCase{"LeadingDotWithoutSubdomains", ".a.example\tFALSE\t/\tFALSE\t0\tn\tv", true},
+        JarLineCase{"LowerCaseFlags", "a.example\ttrue\t/\ttrue\t0\tn\tv", true},
+        JarLineCase{"SpacesSemicolonsAndEquals", " a.example\tFALSE\t/ x\tFALSE\t0\tn m\t a=b; c ", true},
+        JarLineCase{"BytesThatAreNoUtf8", "\xFF.example\tFALSE\t/\xFE\tFALSE\t0\tn\xFD\tv\xFC", true},
+        JarLineCase{"FarExpiry", "a.example\tFALSE\t/\tFALSE\t253402300799\tn\tv", true},
+        JarLineCase{"DotInHashDomain", "#HttpOnly_#x.example\tTRUE\t/\tFALSE\t0\tn\tv", true},
+        // A line break cannot be written inside a line: the reader refuses it as the writer would.
+        JarLineCase{"CarriageReturnInValue", "a.example\tFALSE\t/\tFALSE\t0\tn\tv\rw", false},
+        // One CR before the line feed ends the line; another one stays in the value.
+        JarLineCase{"CarriageReturnsEndValue", "a.example\tFALSE\t/\tFALSE\t0\tn\tv\r\r", false},
+        JarLineCase{"CarriageReturnInName", "a.example\tFALSE\t/\tFALSE\t0\tn\rm\tv", false},
+        JarLineCase{"CarriageReturnInPath", "a.example\tFALSE\t/\r\tFALSE\t0\tn\tv", false},
+        JarLineCase{"CarriageReturnInDomain", "a.exa\rmple\tFALSE\t/\tFALSE\t0\tn\tv", false},
+        // A domain of dots only names no host.
+        JarLineCase{"DotDomain", ".\tTRUE\t/\tFALSE\t0\tn\tv", false},
+        JarLineCase{"DotDomainWithoutSubdomains", ".\tFALSE\t/\tFALSE\t0\tn\tv", false},
+        JarLineCase{"DotsOnlyDomain", "...\tTRUE\t/\tFALSE\t0\tn\tv", false},
+        JarLineCase{"HttpOnlyDotDomain", "#HttpOnly_.\tTRUE\t/\tFALSE\t0\tn\tv", false},
+        // Written without its prefix it would read as a comment.
+        JarLineCase{"HttpOnlyHashDomain", "#HttpOnly_#x\tFALSE\t/\tFALSE\t0\tn\tv", false},
+        JarLineCase{"EmptyName", "a.example\tFALSE\t/\tFALSE\t0\t\tv", false},
+        JarLineCase{"Expired", "a.example\tFALSE\t/\tFALSE\t1000\tn\tv", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
