@@ -49,8 +49,12 @@ constexpr uint32_t kQuickStepLimit = 10000;
 // A window that needs more steps at some position is tried again one start position per call, with
 // PCRE2's usual limit (tens of milliseconds); a position that needs more is a runaway search.
 constexpr uint32_t kFullStepLimit = 10000000;
-// Upper bound of the JIT's own stack; deeper searches fall back to the interpreter, which uses the heap.
-constexpr PCRE2_SIZE kJitStackMaxBytes = 8 * 1024 * 1024;
+// Upper bound of the JIT's own stack (reserved, taken only as a search goes deeper): a repeated group
+// takes a few dozen bytes per turn, so a run of about two million turns is searched at JIT speed. Deeper
+// searches fall back to the interpreter, whose frames on the heap cost some hundred bytes and microseconds
+// a turn: its heap limit keeps one call well inside the processor-time budget and memory.
+constexpr PCRE2_SIZE kJitStackMaxBytes = 64 * 1024 * 1024;
+constexpr uint32_t kInterpreterHeapLimitKiB = 64 * 1024;
 
 struct CodeDeleter {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
@@ -145,6 +149,7 @@ struct RegexWrapper::Program {
             return false;
         if (pcre2_jit_stack* stack = threadJitStack())
             pcre2_jit_stack_assign(context.get(), nullptr, stack);
+        pcre2_set_heap_limit(context.get(), kInterpreterHeapLimitKiB);
 
         static const char16_t emptySubject = 0;  // PCRE2 wants a pointer even for an empty text
         const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.utf16() ? text.utf16() : &emptySubject);

@@ -359,7 +359,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return "ab " + QString(5000, u'a') + "!b"; }},
         RunawayCase{"overlapping_alternatives", "(a|aa)+$", [] { return QString(5000, u'a') + "b"; }},
         // Under PCRE2's match limit at each start position, but a million start positions.
-        RunawayCase{"lazy_star_repeated_over_many_lines", "(.*?)*x", [] { return shortLines(20, 1000000); }}),
+        RunawayCase{"lazy_star_repeated_over_many_lines", "(.*?)*x", [] { return shortLines(20, 1000000); }},
+        // Past the end of the JIT's stack the interpreter takes over, and runs out of its heap.
+        RunawayCase{"repeated_group_deeper_than_both_engines_reach", "<(a|b)+>",
+                    [] { return "<" + QString("ab").repeated(2500000) + ">"; }}),
     [](const ::testing::TestParamInfo<RunawayCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------
@@ -397,7 +400,7 @@ TEST(RegexWrapperLargeInputTest, LongLazyGroupAndTheMatchesAfterItAreAllFound) {
 }
 
 TEST(RegexWrapperLargeInputTest, RepeatedGroupOverALongRunIsNotCutShort) {
-    // Each turn of the group takes a frame of the JIT's stack; past its end the interpreter takes over.
+    // Each turn of the group takes a frame of the JIT's stack; 600,000 turns still fit in it.
     const QString text = "<" + QString("ab").repeated(300000) + ">";
     RegexWrapper regex;
     ASSERT_TRUE(regex.Create("<(a|b)+>"));
