@@ -1,6 +1,8 @@
 #include "common/regex_syntax.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace qg::regex {
 
@@ -50,7 +52,6 @@ public:
     std::optional<QString> run() {
         countCaptureGroups();
         out_.reserve(p_.size() + 16);
-        int depth = 0;
         while (pos_ < p_.size()) {
             const QChar c = p_[pos_];
             if (c == u'\\') {
@@ -66,21 +67,40 @@ public:
                 out_ += c == u'^' ? kLineStart : kLineEnd;
                 ++pos_;
             } else {
-                if (c == u'(')
-                    ++depth;
-                else if (c == u')' && --depth < 0)
-                    return std::nullopt;
+                if (c == u'(') {
+                    openGroup();
+                } else if (c == u')') {
+                    if (openGroups_.empty())
+                        return std::nullopt;
+                    closeGroup();
+                }
                 out_ += c;
                 ++pos_;
             }
         }
-        if (depth != 0)
+        if (!openGroups_.empty())
             return std::nullopt;
         return out_;
     }
 
 private:
     QChar at(qsizetype i) const { return i < p_.size() ? p_[i] : QChar(); }
+
+    // The name of the capturing group "(?<name>" or "(?P<name>" opening at i; empty for an unnamed
+    // group, no value for a parenthesis that captures nothing.
+    std::optional<QStringView> captureName(qsizetype i) const {
+        if (at(i + 1) != u'?')
+            return QStringView();
+        qsizetype nameStart = -1;
+        if (at(i + 2) == u'<' && at(i + 3) != u'=' && at(i + 3) != u'!')
+            nameStart = i + 3;
+        else if (at(i + 2) == u'P' && at(i + 3) == u'<')
+            nameStart = i + 4;
+        if (nameStart < 0)
+            return std::nullopt;
+        const qsizetype nameEnd = p_.indexOf(u'>', nameStart);
+        return nameEnd < 0 ? p_.mid(nameStart) : p_.sliced(nameStart, nameEnd - nameStart);
+    }
 
     // Capturing groups in the order ECMAScript numbers them; decides whether \N is a back-reference and
     // whether \k starts a named one.
@@ -103,15 +123,47 @@ private:
                     inClass = false;
                 }
             } else if (c == u'(') {
-                if (at(i + 1) != u'?')
+                if (const std::optional<QStringView> name = captureName(i)) {
                     ++count;
-                else if ((at(i + 2) == u'<' && at(i + 3) != u'=' && at(i + 3) != u'!') ||
-                         (at(i + 2) == u'P' && at(i + 3) == u'<')) {
-                    ++count;  // (?<name>...)
-                    hasNamedGroups_ = true;
+                    groupNames_.push_back(name->toString());
+                    if (!name->isEmpty())
+                        hasNamedGroups_ = true;
                 }
             }
         }
+    }
+
+    // The parenthesis at pos_ opens a group: a capturing one takes the next number, a lookbehind is noted.
+    void openGroup() {
+        OpenGroup group;
+        if (captureName(pos_)) {
+            group.number = ++groupsOpened_;
+            if (group.number > int(groupClosed_.size()))
+                groupClosed_.resize(group.number, false);
+        } else {
+            group.lookbehind = at(pos_ + 2) == u'<' && (at(pos_ + 3) == u'=' || at(pos_ + 3) == u'!');
+        }
+        lookbehindDepth_ += group.lookbehind ? 1 : 0;
+        openGroups_.push_back(group);
+    }
+
+    void closeGroup() {
+        const OpenGroup group = openGroups_.back();
+        openGroups_.pop_back();
+        if (group.number > 0)
+            groupClosed_[group.number - 1] = true;
+        lookbehindDepth_ -= group.lookbehind ? 1 : 0;
+    }
+
+    // A back-reference to group `number`. One to a group that has not been closed at this point of the
+    // pattern has no capture to read in ECMAScript and matches empty. The others are wrapped in a group:
+    // PCRE2's JIT fails a repeated reference to an unset group ("\1+") instead of matching empty. Inside a
+    // lookbehind ECMAScript reads right to left, so there the reference is left to PCRE2.
+    void backReference(int number) {
+        if (lookbehindDepth_ == 0 && (number > int(groupClosed_.size()) || !groupClosed_[number - 1]))
+            out_ += u"(?:)";
+        else
+            out_ += QStringLiteral("(?:\\g{%1})").arg(number);
     }
 
     // \uXXXX at pos_ (pointing at the backslash); joins a surrogate pair written as two escapes.
@@ -256,10 +308,9 @@ private:
                 return true;
             case u'k':
                 if (hasNamedGroups_ && at(pos_ + 2) == u'<') {
-                    out_ += u"\\k";
-                } else {
-                    out_ += u'k';
+                    return namedBackReference();
                 }
+                out_ += u'k';
                 pos_ += 2;
                 return true;
             default:
@@ -278,7 +329,7 @@ private:
                 ++end;
             }
             if (number <= groupCount_) {
-                out_ += QStringLiteral("\\g{%1}").arg(number);
+                backReference(int(number));
                 pos_ = end;
                 return true;
             }
@@ -291,10 +342,34 @@ private:
         return true;
     }
 
+    // \k<name> at pos_. A name that no group has is left to PCRE2 as written, which refuses it.
+    bool namedBackReference() {
+        const qsizetype nameStart = pos_ + 3;
+        const qsizetype nameEnd = p_.indexOf(u'>', nameStart);
+        if (nameEnd < 0)
+            return false;
+        const QStringView name = p_.sliced(nameStart, nameEnd - nameStart);
+        const auto group = std::find(groupNames_.cbegin(), groupNames_.cend(), name);
+        if (name.isEmpty() || group == groupNames_.cend()) {
+            out_ += u"\\k";
+            pos_ += 2;
+            return true;
+        }
+        backReference(int(group - groupNames_.cbegin()) + 1);
+        pos_ = nameEnd + 1;
+        return true;
+    }
+
     bool escapeInsideClass() {
         if (pos_ + 1 >= p_.size())
             return false;
         const QChar c = p_[pos_ + 1];
+        // Annex B: inside a class, \c also takes a digit or "_" as control character (code % 32).
+        if (c == u'c' && (isDigit(at(pos_ + 2)) || at(pos_ + 2) == u'_')) {
+            out_ += codePointEscape(char32_t(at(pos_ + 2).unicode() % 32));
+            pos_ += 3;
+            return true;
+        }
         if (commonEscape(c))
             return true;
         switch (c.unicode()) {
@@ -356,8 +431,10 @@ private:
             } else if (c == u'\\') {
                 if (!escapeInsideClass())
                     return false;
-            } else if (c == u'[' || c == u':' || c == u'.' || c == u'=') {
-                out_ += u'\\';  // never read as PCRE2's [:alpha:], [.ch.] or [=ch=]
+            } else if (c == u'[' || c == u':' || c == u'.' || c == u'=' || c == u'^') {
+                // Never read as PCRE2's [:alpha:], [.ch.] or [=ch=], nor "^" as negation where the items
+                // start a class of their own (next to \S).
+                out_ += u'\\';
                 out_ += c;
                 ++pos_;
             } else {
@@ -393,11 +470,21 @@ private:
         return true;
     }
 
+    struct OpenGroup {
+        int number = 0;  // of a capturing group; 0 for any other
+        bool lookbehind = false;
+    };
+
     QStringView p_;
     bool multiline_;
     qsizetype pos_ = 0;
     int groupCount_ = 0;
+    std::vector<QString> groupNames_;  // per capturing group; empty for an unnamed one
     bool hasNamedGroups_ = false;
+    std::vector<OpenGroup> openGroups_;  // the groups open at pos_, innermost last
+    int groupsOpened_ = 0;
+    std::vector<bool> groupClosed_;  // per capturing group opened so far
+    int lookbehindDepth_ = 0;
     bool classHasNonSpace_ = false;  // the class being read holds \S
     QString out_;
 };
