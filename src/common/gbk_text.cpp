@@ -33,6 +33,10 @@ QString cutToGbkBytes(const QString& text, qsizetype maxBytes) {
     // One encoder for the whole text (making one costs more than a character); stateless, so that a lone
     // surrogate is measured on its own and not carried into the next character.
     QStringEncoder encoder(kCodecName, QStringConverter::Flag::Stateless);
+    // In the text a lone surrogate becomes the encoder's substitute. Encoded on its own a high one gives no
+    // bytes (the encoder waits for its other half), so every lone one is measured as a low one.
+    const QChar loneLowSurrogate(0xDC00);
+    const qsizetype loneSurrogateBytes = QByteArray(encoder.encode(QStringView(&loneLowSurrogate, 1))).size();
     qsizetype used = 0;
     qsizetype index = 0;
     while (index < text.size()) {
@@ -42,9 +46,12 @@ QString cutToGbkBytes(const QString& text, qsizetype maxBytes) {
             units = 2;
         }
         // ASCII is one byte in every GBK form; only the rest needs the encoder.
-        const qsizetype bytes = unit.unicode() < 0x80
-                                    ? 1
-                                    : QByteArray(encoder.encode(QStringView(text).mid(index, units))).size();
+        qsizetype bytes = 1;
+        if (unit.isSurrogate() && units == 1) {
+            bytes = loneSurrogateBytes;
+        } else if (unit.unicode() >= 0x80) {
+            bytes = QByteArray(encoder.encode(QStringView(text).mid(index, units))).size();
+        }
         if (used + bytes > maxBytes) {
             break;
         }

@@ -18,6 +18,7 @@ QString fromGbk(const QByteArray& bytes);
 qsizetype gbkLength(const QString& text);
 
 // The longest leading part of the text whose GBK form has at most maxBytes bytes; never half a character.
+// A lone surrogate counts as the substitute byte it is written as, even at the end of the part.
 QString cutToGbkBytes(const QString& text, qsizetype maxBytes);
 
 // Leading and trailing space characters (U+0020 only) removed.
