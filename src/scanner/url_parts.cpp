@@ -28,9 +28,9 @@ QString UrlHost(const QString& url, bool keepPort) {
 }
 
 QString UrlPath(const QString& url) {
-    // The host is looked for from where it starts, so that a host such as "t" is not found inside "http".
-    const qsizetype host = url.indexOf(UrlHost(url, false), hostStart(url), Qt::CaseInsensitive);
-    const qsizetype slash = host < 0 ? -1 : url.indexOf(u'/', host);
+    // The host runs from its start to the first "/"; offsets are taken in the URL itself, because the host
+    // in lower case can be longer ("İ" lowercases to two characters).
+    const qsizetype slash = url.indexOf(u'/', hostStart(url));
     return slash < 0 ? QStringLiteral("/") : url.mid(slash);
 }
 

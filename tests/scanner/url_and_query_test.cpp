@@ -59,6 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"http://t/x", "t", "t", "/x", 80}, UrlCase{"http://p:99/", "p:99", "p", "/", 99},
         UrlCase{"http://host:/x", "host:", "host", "/x", 80},
         UrlCase{"http://host:12ab/x", "host:12ab", "host", "/x", 12},
-        UrlCase{"http://host:70000/x", "host:70000", "host", "/x", -1}, UrlCase{"", "", "", "/", 80}));
+        UrlCase{"http://host:70000/x", "host:70000", "host", "/x", -1}, UrlCase{"", "", "", "/", 80},
+        // "İ" (U+0130) lowercases to two characters, "i" and a combining dot: the path is still found.
+        UrlCase{"http://İ.com/a?b=İ", "i̇.com", "i̇.com", "/a?b=İ", 80},
+        UrlCase{"http://wwwİ.example.com:8080/p/q", "wwwi̇.example.com:8080", "wwwi̇.example.com", "/p/q",
+                8080},
+        UrlCase{"İİ/x", "i̇i̇", "i̇i̇", "/x", 80}, UrlCase{"http://hostİ", "hosti̇", "hosti̇", "/", 80}));
 
 }  // namespace
