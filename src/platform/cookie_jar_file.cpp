@@ -120,20 +120,21 @@ bool writeCookieJar(const QString& path, const QList<QNetworkCookie>& cookies) {
     return bool(writeFileAtomically(path, text, FileAccess::OwnerOnly));
 }
 
-bool storeCookiesInJar(const QString& path, const QString& host, const QList<QNetworkCookie>& cookies) {
+JarStore storeCookiesInJar(const QString& path, const QString& host, const QList<QNetworkCookie>& cookies,
+                           std::chrono::milliseconds wait) {
     if (cookies.isEmpty()) {
-        return true;
+        return JarStore::Stored;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Two scanners may write at once; the lock keeps one from dropping the other's cookies.
     QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(5000)) {
-        return false;
+    if (!lock.tryLock(wait)) {
+        return lock.error() == QLockFile::LockFailedError ? JarStore::Busy : JarStore::Failed;
     }
     RuleJar jar;
     jar.setAllCookies(readCookieJar(path));
     jar.setCookiesFromUrl(cookies, QUrl(QStringLiteral("http://") + host + u'/'));
-    return writeCookieJar(path, jar.allCookies());
+    return writeCookieJar(path, jar.allCookies()) ? JarStore::Stored : JarStore::Failed;
 }
 
 }  // namespace qg::platform

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QNetworkCookie>
 #include <QString>
+#include <chrono>
 
 // The per-user cookie jar shared by the two programs (sharedCookieJarPath()): a Netscape cookie file, one
 // cookie a line, seven fields separated by tabs: domain, include-subdomains (TRUE/FALSE), path, secure
@@ -24,10 +25,18 @@ QList<QNetworkCookie> readCookieJar(const QString& path,
 // starting with "#") are left out.
 bool writeCookieJar(const QString& path, const QList<QNetworkCookie>& cookies);
 
+enum class JarStore {
+    Stored,  // written (or nothing to write)
+    Busy,    // another writer held the jar's lock for longer than the wait
+    Failed,  // the lock or the file could not be made or written
+};
+
 // What a browser does with the Set-Cookie lines of a reply from host: every cookie is checked against the
 // host (a domain attribute must be the host or a parent of it), gets the host and the path "/" when it names
 // none, replaces the jar's cookie of the same name, domain and path, and removes it when already expired.
-// The jar file is read, changed and written again under a lock. Returns false when it could not be written.
-bool storeCookiesInJar(const QString& path, const QString& host, const QList<QNetworkCookie>& cookies);
+// The jar file is read, changed and written again under a lock, waited for at most `wait` (0: one try, so
+// that a window thread is never held up; CookieJarMerger retries later).
+JarStore storeCookiesInJar(const QString& path, const QString& host, const QList<QNetworkCookie>& cookies,
+                           std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
 }  // namespace qg::platform

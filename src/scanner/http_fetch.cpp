@@ -12,7 +12,6 @@
 
 #include "common/gbk_text.h"
 #include "platform/app_paths.h"
-#include "platform/cookie_jar_file.h"
 #include "scanner/request_headers.h"
 #include "scanner/set_cookie_lines.h"
 #include "scanner/url_parts.h"
@@ -195,7 +194,7 @@ QByteArray HttpFetcher::HttpFetch(const QString& url, const QString& method, con
     const QList<QNetworkCookie> cookies = cookiesOf(setCookieLines(headerText));
     if (!cookies.isEmpty()) {
         // After a redirect the cookies come from the host the request ended at, not the one it began at.
-        platform::storeCookiesInJar(cookieJarPath_, reply->url().host(), cookies);
+        cookieJarMerger_.merge(cookieJarPath_, reply->url().host(), cookies);
     }
     return body;
 }

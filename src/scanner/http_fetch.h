@@ -5,6 +5,8 @@
 #include <QString>
 #include <chrono>
 
+#include "platform/cookie_jar_merger.h"
+
 class QEventLoop;
 class QNetworkReply;
 
@@ -15,7 +17,8 @@ namespace qg::scanner {
 class HttpFetcher : public QObject {
     Q_OBJECT
 public:
-    // Cookies that replies set go into the shared cookie jar (sharedCookieJarPath()).
+    // Cookies that replies set go into the shared cookie jar (sharedCookieJarPath()): at once when it is
+    // free, otherwise soon after, without holding up the window meanwhile.
     explicit HttpFetcher(QObject* parent = nullptr);
 
     void setCookieJarPath(const QString& path) { cookieJarPath_ = path; }
@@ -45,6 +48,7 @@ public:
 
 private:
     QString cookieJarPath_;
+    platform::CookieJarMerger cookieJarMerger_;
     std::chrono::milliseconds defaultTimeLimit_{std::chrono::seconds(90)};
     QEventLoop* loop_ = nullptr;
     bool interrupted_ = false;

@@ -3,16 +3,23 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 
 #include "file_size_limit.h"
+#include "local_http_server.h"
 #include "platform/cookie_jar_file.h"
+#include "scanner/http_fetch.h"
 #include "scanner/set_cookie_lines.h"
 
 namespace {
 
+using qg::platform::JarStore;
 using qg::scanner::SetCookieLine;
 using qg::scanner::setCookieLines;
 
@@ -102,12 +109,14 @@ TEST_F(CookieJarTest, ReadingSkipsCommentsBrokenLinesAndExpiredCookies) {
 
 TEST_F(CookieJarTest, StoringReplacesRemovesAndRefusesForeignDomains) {
     const QString host = QStringLiteral("reg.example.com");
-    ASSERT_TRUE(qg::platform::storeCookiesInJar(jarPath(), host,
-                                                {cookie("a=1"), cookie("b=2; path=/x; max-age=3600")}));
-    ASSERT_TRUE(qg::platform::storeCookiesInJar(
-        jarPath(), host,
-        {cookie("a=changed"), cookie("b=gone; path=/x; max-age=0"), cookie("c=3; domain=example.com"),
-         cookie("evil=1; domain=other.example"), cookie("tab=x\ty")}));
+    ASSERT_EQ(qg::platform::storeCookiesInJar(jarPath(), host,
+                                              {cookie("a=1"), cookie("b=2; path=/x; max-age=3600")}),
+              JarStore::Stored);
+    ASSERT_EQ(qg::platform::storeCookiesInJar(jarPath(), host,
+                                              {cookie("a=changed"), cookie("b=gone; path=/x; max-age=0"),
+                                               cookie("c=3; domain=example.com"),
+                                               cookie("evil=1; domain=other.example"), cookie("tab=x\ty")}),
+              JarStore::Stored);
     const QList<QNetworkCookie> read = qg::platform::readCookieJar(jarPath());
     QStringList seen;
     for (const QNetworkCookie& c : read) {
@@ -121,14 +130,15 @@ TEST_F(CookieJarTest, StoringReplacesRemovesAndRefusesForeignDomains) {
 TEST_F(CookieJarTest, AFullDiskKeepsTheOldJar) {
     const QString host = QStringLiteral("reg.example.com");
     // Long enough that the jar outgrows the lock file the store makes next to it.
-    ASSERT_TRUE(qg::platform::storeCookiesInJar(jarPath(), host, {cookie("sid=" + QByteArray(300, 's'))}));
+    ASSERT_EQ(qg::platform::storeCookiesInJar(jarPath(), host, {cookie("sid=" + QByteArray(300, 's'))}),
+              JarStore::Stored);
     QFile file(jarPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
 
     bool written = true;
-    bool stored = true;
+    JarStore stored = JarStore::Stored;
     {
         const qg::testing::FileSizeLimit limit(static_cast<rlim_t>(before.size()));
         ASSERT_TRUE(limit.active());
@@ -138,7 +148,7 @@ TEST_F(CookieJarTest, AFullDiskKeepsTheOldJar) {
         stored = qg::platform::storeCookiesInJar(jarPath(), host, {cookie("more=" + QByteArray(50, 'm'))});
     }
     EXPECT_FALSE(written);
-    EXPECT_FALSE(stored);
+    EXPECT_EQ(stored, JarStore::Failed);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before) << "the old jar must be left byte for byte";
     EXPECT_EQ(QDir(QFileInfo(jarPath()).path()).entryList(QDir::Files | QDir::Hidden),
@@ -220,5 +230,47 @@ INSTANTIATE_TEST_SUITE_P(
         JarLineCase{"EmptyName", "a.example\tFALSE\t/\tFALSE\t0\t\tv", false},
         JarLineCase{"Expired", "a.example\tFALSE\t/\tFALSE\t1000\tn\tv", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a jar held by another scanner -----------------------------------------------------------------------
+
+// Spins the event loop until the condition holds; false after a limit far beyond any retry (a guard
+// against a hang, not a measure of speed).
+bool waitUntil(const std::function<bool()>& condition) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&condition, &loop] {
+        if (condition()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    check.start(20);
+    if (!condition()) {
+        loop.exec();
+    }
+    return condition();
+}
+
+TEST_F(CookieJarTest, AFetchWhileAnotherScannerHoldsTheJarReturnsAndItsCookiesFollow) {
+    qg::testing::LocalHttpServer server;
+    ASSERT_TRUE(server.start());
+    qg::testing::HttpReply reply = qg::testing::LocalHttpServer::html("cookies");
+    reply.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("sid=1")));
+    server.route("/c", reply);
+    qg::scanner::HttpFetcher fetcher;
+    fetcher.setCookieJarPath(jarPath());
+
+    QDir().mkpath(dir_.filePath(QStringLiteral("quillgate")));
+    QLockFile otherScanner(jarPath() + QStringLiteral(".lock"));
+    ASSERT_TRUE(otherScanner.tryLock(0));
+    // The scanner's window thread goes on at once instead of waiting for the lock.
+    EXPECT_EQ(fetcher.HttpFetch(server.baseUrl() + QStringLiteral("/c")), QByteArray("cookies"));
+    EXPECT_FALSE(fetcher.isBusy());
+    EXPECT_TRUE(qg::platform::readCookieJar(jarPath()).isEmpty()) << "written although the lock was held";
+
+    otherScanner.unlock();
+    EXPECT_TRUE(waitUntil([this] { return qg::platform::readCookieJar(jarPath()).size() == 1; }))
+        << "the cookie that waited for the lock was lost";
+}
 
 }  // namespace
