@@ -1,10 +1,15 @@
 #include <QApplication>
 
 #include "platform/qt_dialogs.h"
+#include "platform/text_codecs.h"
 #include "scanner/scanner_window.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Every file is read and written in GBK: without the codecs they would silently come out empty.
+    if (qg::platform::QtDialogs codecDialogs; !qg::platform::confirmGbkTextAvailable(codecDialogs)) {
+        return 1;
+    }
     QApplication::setApplicationName(QStringLiteral("domain-scanner"));
 
     qg::platform::QtDialogs dialogs;

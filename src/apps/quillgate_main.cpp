@@ -3,12 +3,17 @@
 #include "favorites/favorites_session.h"
 #include "platform/app_paths.h"
 #include "platform/qt_dialogs.h"
+#include "platform/text_codecs.h"
 #include "platform/web_engine_environment.h"
 #include "shell/main_window.h"
 
 int main(int argc, char* argv[]) {
     qg::platform::prepareWebEngineEnvironment();
     QApplication app(argc, argv);
+    // Every file is read and written in GBK: without the codecs they would silently come out empty.
+    if (qg::platform::QtDialogs codecDialogs; !qg::platform::confirmGbkTextAvailable(codecDialogs)) {
+        return 1;
+    }
     QApplication::setApplicationName(QStringLiteral("quillgate"));
     qg::platform::ensureProgramFolders();
 
