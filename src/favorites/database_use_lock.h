@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <memory>
 
 namespace qg::favorites {
@@ -15,14 +16,20 @@ public:
     DatabaseUseLock(const DatabaseUseLock&) = delete;
     DatabaseUseLock& operator=(const DatabaseUseLock&) = delete;
 
-    // Null when the file cannot be opened; never waits.
-    static std::unique_ptr<DatabaseUseLock> shared(const QString& path);
+    struct SharedUse {
+        std::unique_ptr<DatabaseUseLock> lock;  // null when refused
+        bool heldElsewhere = false;             // refused because another program kept the exclusive mark
+    };
+
+    // The shared mark on the file that path names once it is held. Waits up to patience while another
+    // program holds the exclusive mark (a compaction at its shutdown), and follows the path to the new
+    // file when that compaction replaced the one first opened. No lock when the file cannot be opened.
+    static SharedUse shared(const QString& path, std::chrono::milliseconds patience);
     // Null when another store holds the file (or it cannot be opened); never waits.
     static std::unique_ptr<DatabaseUseLock> exclusive(const QString& path);
 
 private:
     explicit DatabaseUseLock(int descriptor) : descriptor_(descriptor) {}
-    static std::unique_ptr<DatabaseUseLock> take(const QString& path, bool exclusive);
 
     int descriptor_;
 };

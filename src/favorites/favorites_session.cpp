@@ -3,13 +3,18 @@
 #include <QVBoxLayout>
 
 #include "favorites/favorites_pane.h"
+#include "platform/dialogs.h"
 
 namespace qg::favorites {
 
 FavoritesSession::FavoritesSession(platform::Dialogs& dialogs) : dialogs_(dialogs) {}
 
 FavoritesPane* FavoritesSession::open(FavoritesHost& host, QWidget* frame) {
-    store_.openStore();
+    if (!store_.openStore() && store_.openOutcome() == OpenOutcome::InUse) {
+        platform::showMessage(
+            dialogs_, frame->window(), QStringLiteral("收藏夹数据库正被另一个程序使用，请稍后再试。"),
+            QStringLiteral("提示"), platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+    }
     pane_ = new FavoritesPane(store_, dialogs_, host, frame);
     QLayout* layout = frame->layout();
     if (layout == nullptr) {

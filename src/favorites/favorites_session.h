@@ -22,8 +22,9 @@ class FavoritesSession {
 public:
     explicit FavoritesSession(platform::Dialogs& dialogs);
 
-    // Start-up step 1: opens the store (a failure is silent: the pane then shows only its root) and puts
-    // the filled pane into frame, which it fills whatever size the frame takes later.
+    // Start-up step 1: opens the store and puts the filled pane into frame, which it fills whatever size
+    // the frame takes later. A store that cannot be opened leaves the pane with only its root; a file that
+    // another running program keeps to itself (a compaction of a big file) is reported as such.
     FavoritesPane* open(FavoritesHost& host, QWidget* frame);
 
     // Shutdown step 1: closes the database connection.

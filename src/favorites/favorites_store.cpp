@@ -57,11 +57,20 @@ bool FavoritesStore::openStore() {
 bool FavoritesStore::openDatabase(const QString& path) {
     close();
     databasePath_ = path;
-    database_ = SqliteDatabase::openExisting(path);
-    if (database_ != nullptr) {
-        inUse_ = DatabaseUseLock::shared(path);
+    // The mark first: once held, no compaction replaces the file that the connection below opens.
+    DatabaseUseLock::SharedUse use = DatabaseUseLock::shared(path, useLockPatience_);
+    if (use.lock == nullptr) {
+        openOutcome_ = use.heldElsewhere ? OpenOutcome::InUse : OpenOutcome::Failed;
+        return false;
     }
-    return database_ != nullptr;
+    database_ = SqliteDatabase::openExisting(path);
+    if (database_ == nullptr) {
+        openOutcome_ = OpenOutcome::Failed;
+        return false;
+    }
+    inUse_ = std::move(use.lock);
+    openOutcome_ = OpenOutcome::Opened;
+    return true;
 }
 
 bool FavoritesStore::isOpen() const {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 
 #include "favorites/database_compaction.h"
@@ -17,6 +18,12 @@ struct FavoriteLink {
     QString name;
     QString address;
     qint64 visits = 0;
+};
+
+enum class OpenOutcome {
+    Opened,
+    Failed,  // no file at the path, or not a database
+    InUse,   // another running program kept the file to itself (a compaction) for longer than the patience
 };
 
 enum class RenameResult { Done, FirstStatementFailed, SecondStatementFailed };
@@ -41,6 +48,10 @@ public:
 
     // Opens an existing database file; a missing file is not created. Any open connection is closed first.
     bool openDatabase(const QString& path);
+    // Why the last openStore or openDatabase failed.
+    OpenOutcome openOutcome() const { return openOutcome_; }
+    // How long an open waits for another program's compaction of the file to end.
+    void setUseLockPatience(std::chrono::milliseconds patience) { useLockPatience_ = patience; }
 
     bool isOpen() const;
     QString databasePath() const { return databasePath_; }
@@ -89,6 +100,9 @@ private:
     std::unique_ptr<DatabaseUseLock> inUse_;  // declared first: released after the connection is closed
     std::unique_ptr<SqliteDatabase> database_;
     QString databasePath_;
+    OpenOutcome openOutcome_ = OpenOutcome::Failed;
+    // Compacting a file of a hundred thousand links takes some seconds.
+    std::chrono::milliseconds useLockPatience_ = std::chrono::seconds(10);
 };
 
 // Begins a transaction and rolls it back when it goes out of scope without a commit, so that no flow
