@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "apps/quillgate_features.h"
 #include "favorites/favorites_session.h"
 #include "platform/app_paths.h"
 #include "platform/qt_dialogs.h"
@@ -21,16 +22,13 @@ int main(int argc, char* argv[]) {
     // Outlives the window: its pane lives in the window's favorites frame until the window is gone.
     qg::favorites::FavoritesSession favorites(dialogs);
 
-    qg::shell::ShellOptions options;
-    options.hooks.openFavorites = [&favorites](qg::shell::MainWindow& window) {
-        favorites.open(window, window.favoritesFrame());
-    };
-    options.hooks.closeFavoritesDatabase = [&favorites] { favorites.closeDatabase(); };
-    options.hooks.compactFavoritesDatabase = [&favorites] { favorites.compactDatabase(); };
-
-    qg::shell::MainWindow window(dialogs, options);
+    qg::shell::MainWindow window(dialogs);
+    qg::apps::QuillgateFeatures features(window, &favorites);
     window.show();
     app.exec();
-    // The shutdown sequence has run when the window closed; the process always ends with code 0.
+    // The shutdown sequence runs while the features are still there (it has already run when the window
+    // was closed by the user).
+    window.close();
+    // The process always ends with code 0.
     return 0;
 }

@@ -5,12 +5,14 @@
 #include <QString>
 #include <QUrl>
 #include <QWebEngineCookieStore>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
 #include "platform/app_paths.h"
 #include "platform/cookie_jar_file.h"
+#include "shell/browser_page.h"
 
 namespace qg::shell {
 
@@ -27,24 +29,40 @@ QString resourceText(const QString& path) {
 
 }  // namespace
 
-QString pageScriptSource() {
-    return resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + u'\n' +
-           resourceText(QStringLiteral(":/quillgate/page_scripts/quillgate.js"));
+QList<PageScript> pageScripts() {
+    // The core module comes first: the others define themselves through it.
+    return {
+        {QStringLiteral("core"),
+         resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + u'\n' +
+             resourceText(QStringLiteral(":/quillgate/page_scripts/core.js"))
+                 .replace(QStringLiteral("@QG_CONSOLE_MARK@"), pageScriptConsoleMark())},
+        {QStringLiteral("hook"), resourceText(QStringLiteral(":/quillgate/page_scripts/hook.js"))},
+    };
+}
+
+void installPageScripts(QWebEnginePage* page) {
+    // Made once: the library's text does not change while the program runs.
+    static const QList<QWebEngineScript> scripts = [] {
+        QList<QWebEngineScript> made;
+        for (const PageScript& module : pageScripts()) {
+            QWebEngineScript script;
+            script.setName(QStringLiteral("quillgate-") + module.name);
+            script.setSourceCode(module.source);
+            script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+            script.setWorldId(QWebEngineScript::ApplicationWorld);
+            script.setRunsOnSubFrames(true);
+            made.append(script);
+        }
+        return made;
+    }();
+    // Scripts of one injection point run in the order they were inserted.
+    page->scripts().insert(scripts);
 }
 
 QWebEngineProfile* createBrowserProfile(QObject* parent) {
     auto* profile = new QWebEngineProfile(QStringLiteral("quillgate"), parent);
     profile->setPersistentStoragePath(platform::programPath(QStringLiteral("Data/WebEngine")));
     profile->setCachePath(platform::programPath(QStringLiteral("Data/WebEngine/Cache")));
-
-    QWebEngineScript library;
-    library.setName(QStringLiteral("quillgate"));
-    library.setSourceCode(pageScriptSource());
-    library.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    library.setWorldId(QWebEngineScript::ApplicationWorld);
-    library.setRunsOnSubFrames(false);
-    profile->scripts()->insert(library);
-
     loadSharedCookies(profile, platform::sharedCookieJarPath());
     return profile;
 }

@@ -1,21 +1,32 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QObject;
+class QWebEnginePage;
 class QWebEngineProfile;
 
 namespace qg::shell {
 
-// The one web profile of quillgate: cookies, cache and local storage kept below the program folder, and the
-// page script library injected into every page's main frame at document creation, in the application's own
-// script world. The cookies of the shared cookie jar are loaded into it.
+// The one web profile of quillgate: cookies, cache and local storage kept below the program folder. The
+// cookies of the shared cookie jar are loaded into it.
 QWebEngineProfile* createBrowserProfile(QObject* parent = nullptr);
 
 // Puts the cookies of the per-user cookie jar file (written by domain-scanner) into the profile.
 void loadSharedCookies(QWebEngineProfile* profile, const QString& jarPath);
 
-// The source of the page script library (the web channel client followed by the program's own functions).
-QString pageScriptSource();
+struct PageScript {
+    QString name;
+    QString source;
+};
+
+// Injects the page script library into every frame of page at document creation, in the application's own
+// script world. Per page rather than per profile: a page whose renderer crashed gets the scripts of the
+// profile no more, but its own ones again.
+void installPageScripts(QWebEnginePage* page);
+
+// The page script library's modules in injection order (the core module carries the web channel client).
+QList<PageScript> pageScripts();
 
 }  // namespace qg::shell

@@ -8,22 +8,28 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 
+#include "shell/browser_page.h"
+#include "shell/browser_profile.h"
+#include "shell/profile_cookies.h"
+
 namespace qg::shell {
 
-void PageBridge::dragEnded(const QString& href, int token) {
-    emit linkDragged(href, token);
+void PageBridge::report(const QString& module, const QString& event, const QVariantList& arguments) {
+    emit reported(module, event, arguments);
 }
 
 BrowserView::BrowserView(QWebEngineProfile* profile, QWidget* parent) : QWebEngineView(parent) {
-    auto* page = new QWebEnginePage(profile, this);
+    auto* page = new QuillgateWebPage(profile, this);
+    installPageScripts(page);
     setPage(page);
+    browserPage_ = new BrowserPage(page, ProfileCookies::of(profile), this);
 
     // The page script library reaches the program through this channel, in its own script world only.
     auto* channel = new QWebChannel(page);
     auto* bridge = new PageBridge(channel);
     channel->registerObject(QStringLiteral("qgBridge"), bridge);
     page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
-    connect(bridge, &PageBridge::linkDragged, this, &BrowserView::linkDragged);
+    connect(bridge, &PageBridge::reported, browserPage_, &BrowserPage::deliverScriptEvent);
 
     connect(page, &QWebEnginePage::loadStarted, this, &BrowserView::downloadBegin);
     connect(page, &QWebEnginePage::loadFinished, this, &BrowserView::downloadComplete);
@@ -53,6 +59,10 @@ void BrowserView::navigate(const QString& address) {
         return;
     }
     load(QUrl::fromUserInput(address));
+}
+
+Page& BrowserView::browserPage() const {
+    return *browserPage_;
 }
 
 bool BrowserView::event(QEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 #include <QWebEngineView>
 
 class QWebChannel;
@@ -9,18 +10,21 @@ class QWebEngineProfile;
 
 namespace qg::shell {
 
-// The page side of the page script library's web channel: reports of one page.
+class BrowserPage;
+class Page;
+
+// The program's side of the page script library's web channel: events that its modules report.
 class PageBridge : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
 public slots:
-    // Called by the page script when a drag ends in a hooked document.
-    void dragEnded(const QString& href, int token);
+    // Called by the library's core module with the reporting module's and the event's names.
+    void report(const QString& module, const QString& event, const QVariantList& arguments);
 
 signals:
-    void linkDragged(const QString& href, int token);
+    void reported(const QString& module, const QString& event, const QVariantList& arguments);
 };
 
 // One browser of the main window (a tab browser or the right-hand browser): a web view in the shell's
@@ -37,6 +41,9 @@ public:
     // Loads an address as a user types it: the scheme is completed when missing; empty text loads nothing.
     void navigate(const QString& address);
 
+    // The page interface of this browser, for the features that drive pages.
+    Page& browserPage() const;
+
 signals:
     void downloadBegin();
     void downloadComplete();
@@ -44,8 +51,6 @@ signals:
     void statusTextChange(const QString& text);
     // The left mouse button was pressed inside the page.
     void pagePressed();
-    // A drag ended in this page's hooked document; href is empty when no link was dragged.
-    void linkDragged(const QString& href, int token);
     // The page asks for a new window; a receiver may open it in a page of its choice.
     void newWindowRequested(QWebEngineNewWindowRequest& request);
 
@@ -55,6 +60,8 @@ protected:
 
 private:
     void watchChild(QObject* child);
+
+    BrowserPage* browserPage_ = nullptr;
 };
 
 }  // namespace qg::shell

@@ -2,16 +2,6 @@
 
 namespace qg::shell {
 
-namespace {
-
-void runIfSet(const std::function<void()>& action) {
-    if (action) {
-        action();
-    }
-}
-
-}  // namespace
-
 HotKeyDispatcher::HotKeyDispatcher(platform::Dialogs& dialogs, QWidget* dialogParent, QObject* parent)
     : QObject(parent), dialogs_(dialogs), dialogParent_(dialogParent) {}
 
@@ -22,15 +12,17 @@ void HotKeyDispatcher::dispatch(HotKey key) {
     busy_ = true;
     emit dispatched(key);
     if (key == HotKey::AltF) {
-        runIfSet(actions_.colourPicker);
-    } else if (!actions_.hasCurrentModule || !actions_.hasCurrentModule()) {
+        if (colourPicker_ != nullptr) {
+            colourPicker_->colourPickerKey();
+        }
+    } else if (moduleKeys_ == nullptr || !moduleKeys_->hasCurrentModule()) {
         platform::showMessage(dialogs_, dialogParent_, QStringLiteral("没有模块！"));
     } else if (key == HotKey::F8) {
-        runIfSet(actions_.runSteps);
+        moduleKeys_->runSteps();
     } else if (key == HotKey::F9) {
-        runIfSet(actions_.refillPrevious);
+        moduleKeys_->refillPrevious();
     } else {
-        runIfSet(actions_.convertAttachments);
+        moduleKeys_->convertAttachments();
     }
     busy_ = false;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
 
 #include "platform/dialogs.h"
 
@@ -13,14 +12,21 @@ namespace qg::shell {
 
 enum class HotKey { F8, F9, F10, AltF };
 
-// What the keys do, filled in by the parts that own those actions. An empty function does nothing; an empty
-// hasCurrentModule means that no module is current.
-struct HotKeyActions {
-    std::function<bool()> hasCurrentModule;
-    std::function<void()> runSteps;            // F8
-    std::function<void()> refillPrevious;      // F9
-    std::function<void()> convertAttachments;  // F10
-    std::function<void()> colourPicker;        // Alt+F
+// What F8, F9 and F10 do: implemented by the part of the program that owns the current module.
+class ModuleKeyHandler {
+public:
+    virtual ~ModuleKeyHandler() = default;
+    virtual bool hasCurrentModule() const = 0;
+    virtual void runSteps() = 0;            // F8
+    virtual void refillPrevious() = 0;      // F9
+    virtual void convertAttachments() = 0;  // F10
+};
+
+// What Alt+F does: implemented by the colour picker.
+class ColourPickerKeyHandler {
+public:
+    virtual ~ColourPickerKeyHandler() = default;
+    virtual void colourPickerKey() = 0;
 };
 
 class HotKeyDispatcher : public QObject {
@@ -28,7 +34,10 @@ class HotKeyDispatcher : public QObject {
 public:
     HotKeyDispatcher(platform::Dialogs& dialogs, QWidget* dialogParent, QObject* parent = nullptr);
 
-    HotKeyActions& actions() { return actions_; }
+    // The handlers are owned elsewhere and must outlive the dispatcher or be unset first (nullptr). Without
+    // a module handler no module is current; without a picker Alt+F does nothing.
+    void setModuleKeyHandler(ModuleKeyHandler* handler) { moduleKeys_ = handler; }
+    void setColourPickerKeyHandler(ColourPickerKeyHandler* handler) { colourPicker_ = handler; }
 
     // Handles one press. A press that arrives while the previous one is still being handled (for example
     // while its message box is open) is dropped: a second run would interleave with the first.
@@ -41,7 +50,8 @@ signals:
 private:
     platform::Dialogs& dialogs_;
     QWidget* dialogParent_;
-    HotKeyActions actions_;
+    ModuleKeyHandler* moduleKeys_ = nullptr;
+    ColourPickerKeyHandler* colourPicker_ = nullptr;
     bool busy_ = false;
 };
 

@@ -23,7 +23,7 @@
 #include "shell/banner_box.h"
 #include "shell/browser_profile.h"
 #include "shell/browser_view.h"
-#include "shell/document_access.h"
+#include "shell/document_hook.h"
 #include "shell/drop_down_tool_button.h"
 #include "shell/search_address.h"
 #include "shell/splitter_bar.h"
@@ -145,19 +145,26 @@ void MainWindow::buildStandardToolbar(QWidget* client) {
     struct ButtonSpec {
         const char* caption;
         QStyle::StandardPixmap picture;
+        QAction** action;
     };
     const ButtonSpec specs[] = {
-        {"新建空白页", QStyle::SP_FileIcon}, {"后退", QStyle::SP_ArrowBack},
-        {"前进", QStyle::SP_ArrowForward},   {"刷新", QStyle::SP_BrowserReload},
-        {"停止", QStyle::SP_BrowserStop},    {"主页", QStyle::SP_DirHomeIcon},
-        {"收藏夹", QStyle::SP_DirOpenIcon},  {"撤销", QStyle::SP_DialogResetButton},
+        {"新建空白页", QStyle::SP_FileIcon, &toolbar_.newBlankPage},
+        {"后退", QStyle::SP_ArrowBack, &toolbar_.back},
+        {"前进", QStyle::SP_ArrowForward, &toolbar_.forward},
+        {"刷新", QStyle::SP_BrowserReload, &toolbar_.refresh},
+        {"停止", QStyle::SP_BrowserStop, &toolbar_.stop},
+        {"主页", QStyle::SP_DirHomeIcon, &toolbar_.home},
+        {"收藏夹", QStyle::SP_DirOpenIcon, &toolbar_.favorites},
+        {"撤销", QStyle::SP_DialogResetButton, &toolbar_.undo},
     };
-    for (int index = 0; index < 8; ++index) {
-        auto* action = new QAction(style()->standardIcon(specs[index].picture),
-                                   QString::fromUtf8(specs[index].caption), standardToolbar_);
-        action->setObjectName(QString::fromUtf8(specs[index].caption));
+    for (const ButtonSpec& spec : specs) {
+        auto* action = new QAction(style()->standardIcon(spec.picture), QString::fromUtf8(spec.caption),
+                                   standardToolbar_);
+        action->setObjectName(QString::fromUtf8(spec.caption));
+        *spec.action = action;
+        const bool isUndo = spec.action == &toolbar_.undo;
         QToolButton* button = nullptr;
-        if (index == 7) {
+        if (isUndo) {
             undoButton_ = new DropDownToolButton(standardToolbar_);
             connect(undoButton_, &DropDownToolButton::dropDownClicked, this, &MainWindow::onHistoryDropDown);
             button = undoButton_;
@@ -169,16 +176,15 @@ void MainWindow::buildStandardToolbar(QWidget* client) {
         button->setIconSize(QSize(24, 24));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setAutoRaise(true);
-        button->setFixedSize(index == 7 ? 44 : 32, 35);
+        button->setFixedSize(isUndo ? 44 : 32, 35);
         row->addWidget(button);
-        if (index == 6) {
-            action->setCheckable(true);
-            connect(action, &QAction::toggled, this, &MainWindow::setFavoritesPaneVisible);
-        } else {
-            connect(action, &QAction::triggered, this, [this, index] { toolbarCommand(index); });
-        }
-        toolbarButtons_.append(button);
     }
+    // The tab commands belong to the shell; the page commands are a feature of their own.
+    toolbar_.favorites->setCheckable(true);
+    connect(toolbar_.favorites, &QAction::toggled, this, &MainWindow::setFavoritesPaneVisible);
+    connect(toolbar_.newBlankPage, &QAction::triggered, this,
+            [this] { openInNewTab(QStringLiteral("about:blank")); });
+    connect(toolbar_.undo, &QAction::triggered, this, [this] { openInNewTab(tabs_->lastClosedUrl()); });
     row->addStretch();
 }
 
@@ -251,44 +257,33 @@ void MainWindow::closeCurrentTab() {
     tabs_->closeCurrentTab();
 }
 
-void MainWindow::toolbarCommand(int index) {
-    BrowserView* target = targetBrowser_;
-    switch (index) {
-        case 0:
-            openInNewTab(QStringLiteral("about:blank"));
-            return;
-        case 6:
-            toolbarButtons_.at(6)->defaultAction()->toggle();
-            return;
-        case 7:
-            openInNewTab(tabs_->lastClosedUrl());
-            return;
-        default:
-            break;
-    }
-    // Page commands act on the target browser; before the first one is chosen there is none.
-    if (target == nullptr) {
-        return;
-    }
-    switch (index) {
-        case 1:
-            target->back();
-            break;
-        case 2:
-            target->forward();
-            break;
-        case 3:
-            target->reload();
-            break;
-        case 4:
-            target->stop();
-            break;
-        case 5:
-            target->navigate(homePage_);
-            break;
-        default:
-            break;
-    }
+Page* MainWindow::targetPage() const {
+    return targetBrowser_ ? &targetBrowser_->browserPage() : nullptr;
+}
+
+Page* MainWindow::selectedTabPage() const {
+    BrowserView* selected = tabs_->selectedBrowser();
+    return selected != nullptr ? &selected->browserPage() : nullptr;
+}
+
+Page* MainWindow::rightPage() const {
+    return &rightBrowser_->browserPage();
+}
+
+void MainWindow::showStatusText(const QString& text) {
+    statusLabel_->setText(text);
+}
+
+ShellContext MainWindow::context() {
+    return ShellContext{*this, dialogs_, this, menu_, toolbar_, accountToolbar_, *this, *hotKeys_, settings_};
+}
+
+void MainWindow::addParticipant(ShellParticipant& participant) {
+    participants_.append(&participant);
+}
+
+void MainWindow::removeParticipant(ShellParticipant& participant) {
+    participants_.removeAll(&participant);
 }
 
 void MainWindow::setFavoritesPaneVisible(bool visible) {
@@ -300,7 +295,7 @@ void MainWindow::setFavoritesPaneVisible(bool visible) {
 
 void MainWindow::closeFavoritesPane() {
     favoritesFrame_->hide();
-    toolbarButtons_.at(6)->defaultAction()->setChecked(false);
+    toolbar_.favorites->setChecked(false);
 }
 
 void MainWindow::onHistoryDropDown() {

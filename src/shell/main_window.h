@@ -12,7 +12,11 @@
 #include "shell/browser_view.h"
 #include "shell/hot_key_dispatcher.h"
 #include "shell/main_menu.h"
+#include "shell/page.h"
+#include "shell/shell_context.h"
 #include "shell/shell_options.h"
+#include "shell/shell_participant.h"
+#include "shell/standard_toolbar.h"
 
 class QComboBox;
 class QFrame;
@@ -42,8 +46,13 @@ class TabManager;
 
 // The main window of quillgate, "- Quillgate": menus, the standard toolbar, the address bar, the tab strip
 // with its browsers, the right-hand browser of the split view, the status bar and the banner. Controls keep
-// their design names as object names.
-class MainWindow : public QMainWindow, public favorites::FavoritesHost {
+// their design names as object names. Features of the program join it through its context (pages, dialogs,
+// actions, toolbars, status line, hot keys) and, where they take part in start-up and shutdown, as
+// participants.
+class MainWindow : public QMainWindow,
+                   public favorites::FavoritesHost,
+                   public PageProvider,
+                   public StatusLine {
     Q_OBJECT
 public:
     explicit MainWindow(platform::Dialogs& dialogs, ShellOptions options = {}, QWidget* parent = nullptr);
@@ -59,6 +68,17 @@ public:
     // The browser that page and account commands act on: the selected tab's or the right-hand one.
     BrowserView* targetBrowser() const { return targetBrowser_; }
     BrowserView* rightBrowser() const { return rightBrowser_; }
+    Page* targetPage() const override;
+    Page* selectedTabPage() const override;
+    Page* rightPage() const override;
+    void showStatusText(const QString& text) override;
+
+    // What the features get of the shell; valid as long as the window lives.
+    ShellContext context();
+    // participant takes its turns in start-up and shutdown, in the order participants were added; it must
+    // outlive the window's shutdown.
+    void addParticipant(ShellParticipant& participant);
+    void removeParticipant(ShellParticipant& participant);
     QWidget* favoritesFrame() const;
     QToolBar* accountToolbar() const { return accountToolbar_; }
     QWebEnginePage* counterPage() const { return counterPage_; }
@@ -66,6 +86,7 @@ public:
     HotKeyDispatcher& hotKeyDispatcher() const { return *hotKeys_; }
     DocumentHook& documentHook() const { return *documentHook_; }
     const MainMenu& menu() const { return menu_; }
+    const ToolbarActions& toolbar() const { return toolbar_; }
     QString homePage() const { return homePage_; }
     QString lastClosedUrl() const;
     int titleTabIndex() const { return titleTabIndex_; }
@@ -79,8 +100,6 @@ public:
     // maker's site in a new tab); otherwise "无新版本！" unless silentWhenCurrent. done runs afterwards.
     void checkForUpdate(bool silentWhenCurrent, std::function<void()> done = {});
 
-    // Toolbar buttons by index (0 new blank page … 7 undo).
-    void toolbarCommand(int index);
     void closeCurrentTab();
     void togglePostingView();
     void relayout();
@@ -150,9 +169,10 @@ private:
     QNetworkAccessManager* network_ = nullptr;
 
     MainMenu menu_;
+    ToolbarActions toolbar_;
+    QList<ShellParticipant*> participants_;
     QWidget* client_ = nullptr;
     QFrame* standardToolbar_ = nullptr;
-    QList<QToolButton*> toolbarButtons_;
     DropDownToolButton* undoButton_ = nullptr;
     QComboBox* address_ = nullptr;
     QComboBox* searchEngine_ = nullptr;

@@ -9,7 +9,7 @@
 #include "platform/http_get.h"
 #include "shell/banner_box.h"
 #include "shell/browser_view.h"
-#include "shell/document_access.h"
+#include "shell/document_hook.h"
 #include "shell/main_window.h"
 #include "shell/tab_caption.h"
 #include "shell/tab_manager.h"
@@ -27,7 +27,7 @@ void MainWindow::watchTabBrowser(BrowserView* browser) {
     connect(browser, &BrowserView::downloadComplete, this, &MainWindow::hookCurrentDocument);
     connect(browser, &BrowserView::pagePressed, this,
             [this] { setTarget(Side::Left, tabs_->selectedBrowser()); });
-    documentHook_->watch(browser);
+    documentHook_->watch(&browser->browserPage());
 }
 
 void MainWindow::onNewWindowTab(BrowserView*, QWebEngineNewWindowRequest& request) {
@@ -52,9 +52,6 @@ void MainWindow::onDownloadBeginTab() {
 }
 
 void MainWindow::onDownloadBeginRight() {
-    if (options_.hooks.resetModuleRunner) {
-        options_.hooks.resetModuleRunner();
-    }
     setTarget(Side::Right, rightBrowser_);
 }
 
@@ -75,7 +72,7 @@ void MainWindow::onTitleChange(const QString& title) {
 }
 
 void MainWindow::onStatusTextChange(const QString& text) {
-    statusLabel_->setText(text);
+    showStatusText(text);
 }
 
 void MainWindow::onTabChanged(int index) {
@@ -88,7 +85,7 @@ void MainWindow::onTabChanged(int index) {
 }
 
 void MainWindow::hookCurrentDocument() {
-    documentHook_->hook(tabs_->selectedBrowser());
+    documentHook_->hook(selectedTabPage());
 }
 
 void MainWindow::onBannerTimer() {

@@ -52,9 +52,9 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::onMainWindowCreated() {
-    // 1. The favorites store and pane.
-    if (options_.hooks.openFavorites) {
-        options_.hooks.openFavorites(*this);
+    // 1. The participants' start-up: the favorites store and pane.
+    for (ShellParticipant* participant : participants_) {
+        participant->atStartUp();
     }
     // 2. The home page, also the text of the address box.
     homePage_ = settings_.homePage;
@@ -174,17 +174,17 @@ void MainWindow::onMainWindowDestroying() {
     }
     ended_ = true;
     bannerTimer_->stop();
-    // 1. Close the favorites database.
-    if (options_.hooks.closeFavoritesDatabase) {
-        options_.hooks.closeFavoritesDatabase();
+    // 1. The participants' first shutdown turn: the favorites database closes.
+    for (ShellParticipant* participant : participants_) {
+        participant->atShutdownBegin();
     }
     // 2. Remove the notification-area icon.
     if (tray_ != nullptr) {
         tray_->hide();
     }
-    // 3. Compact the favorites database file.
-    if (options_.hooks.compactFavoritesDatabase) {
-        options_.hooks.compactFavoritesDatabase();
+    // 3. The participants' last turn: the favorites database file is compacted.
+    for (ShellParticipant* participant : participants_) {
+        participant->atShutdownEnd();
     }
     // 4. The process ends with code 0 once the event loop has returned (the program's main).
 }

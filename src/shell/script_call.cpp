@@ -1,8 +1,47 @@
 #include "shell/script_call.h"
 
 #include <QJsonDocument>
+#include <QVariantMap>
 
 namespace qg::shell {
+
+namespace {
+
+bool isIdentifierStart(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$';
+}
+
+}  // namespace
+
+QString scriptModuleName(ScriptModule module) {
+    switch (module) {
+        case ScriptModule::Core:
+            return QStringLiteral("core");
+        case ScriptModule::Hook:
+            return QStringLiteral("hook");
+        case ScriptModule::Forms:
+            return QStringLiteral("forms");
+        case ScriptModule::Picker:
+            return QStringLiteral("picker");
+        case ScriptModule::Posting:
+            return QStringLiteral("posting");
+        case ScriptModule::Accounts:
+            return QStringLiteral("accounts");
+    }
+    return {};
+}
+
+bool isScriptIdentifier(const QString& text) {
+    if (text.isEmpty() || !isIdentifierStart(text.front())) {
+        return false;
+    }
+    for (QChar c : text) {
+        if (!isIdentifierStart(c) && !(c >= u'0' && c <= u'9')) {
+            return false;
+        }
+    }
+    return true;
+}
 
 QString scriptLiteral(const QJsonValue& value) {
     // QJsonDocument holds only arrays and objects: encode a one-element array and take its element.
@@ -13,12 +52,45 @@ QString scriptLiteral(const QJsonValue& value) {
     return text;
 }
 
-QString scriptCall(const QString& function, const QJsonArray& arguments) {
-    QStringList literals;
-    for (const QJsonValue& argument : arguments) {
-        literals.append(scriptLiteral(argument));
+QString scriptSource(const ScriptCall& call) {
+    // The arguments travel as one array literal; the dispatcher looks the function up by name in its own
+    // frozen module, so a name can only ever select one of the library's functions.
+    return QStringLiteral(
+               "(typeof qg === 'object' && qg !== null) ? qg.call(%1, %2, %3) "
+               ": {ok: false, error: 'the page script library is missing'}")
+        .arg(scriptLiteral(scriptModuleName(call.module)), scriptLiteral(call.function),
+             scriptLiteral(call.arguments));
+}
+
+ScriptResult scriptResultFromAnswer(const QVariant& answer) {
+    if (answer.typeId() != QMetaType::QVariantMap) {
+        return {ScriptOutcome::PageGone, {}, {}};
     }
-    return function + u'(' + literals.join(QStringLiteral(", ")) + u')';
+    const QVariantMap map = answer.toMap();
+    if (map.value(QStringLiteral("ok")).toBool()) {
+        return {ScriptOutcome::Value, map.value(QStringLiteral("value")), {}};
+    }
+    return {ScriptOutcome::ScriptError, {}, map.value(QStringLiteral("error")).toString()};
+}
+
+const char* scriptOutcomeName(ScriptOutcome outcome) {
+    switch (outcome) {
+        case ScriptOutcome::Value:
+            return "value";
+        case ScriptOutcome::ScriptError:
+            return "script error";
+        case ScriptOutcome::TimedOut:
+            return "timed out";
+        case ScriptOutcome::PageGone:
+            return "page gone";
+        case ScriptOutcome::Navigated:
+            return "navigated";
+        case ScriptOutcome::Busy:
+            return "busy";
+        case ScriptOutcome::RendererCrashed:
+            return "renderer crashed";
+    }
+    return "?";
 }
 
 }  // namespace qg::shell

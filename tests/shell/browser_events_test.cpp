@@ -158,10 +158,9 @@ TEST_F(BrowserEventsTest, TheStatusLabelShowsTheLinkUnderTheMouse) {
 
 TEST_F(BrowserEventsTest, ClicksAndDownloadsChooseTheTargetBrowser) {
     setHomePage(url("/a.html"));
-    int runnerResets = 0;
-    ShellOptions options = defaultOptions();
-    options.hooks.resetModuleRunner = [&runnerResets] { ++runnerResets; };
-    openWindow(options);
+    openWindow();
+    // What the module runner goes back to its first step on: the right-hand page begins a load.
+    QSignalSpy runnerResets(window->rightPage(), &Page::loadStarted);
     ASSERT_TRUE(waitForLoad(browser(0), url("/a.html")));
     QLabel* indicator = label("透明标签3");
     EXPECT_EQ(window->targetBrowser(), browser(0));
@@ -175,22 +174,22 @@ TEST_F(BrowserEventsTest, ClicksAndDownloadsChooseTheTargetBrowser) {
     ASSERT_TRUE(waitForLoad(right, url("/b.html")));
     EXPECT_EQ(window->targetBrowser(), right);
     EXPECT_EQ(indicator->text(), QStringLiteral("控制右窗口"));
-    EXPECT_GE(runnerResets, 2);
+    EXPECT_GE(runnerResets.count(), 2);
 
     // A press in the left page targets it; a press in the right page targets that one again.
     QTest::mousePress(browser(0)->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     QTest::mouseRelease(browser(0)->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     EXPECT_EQ(window->targetBrowser(), browser(0));
     EXPECT_EQ(indicator->text(), QStringLiteral("控制左窗口"));
-    const int resetsBefore = runnerResets;
+    const int resetsBefore = runnerResets.count();
     QTest::mousePress(right->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     QTest::mouseRelease(right->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     EXPECT_EQ(window->targetBrowser(), right);
     EXPECT_EQ(indicator->text(), QStringLiteral("控制右窗口"));
-    EXPECT_EQ(runnerResets, resetsBefore);  // a click does not reset the runner
+    EXPECT_EQ(runnerResets.count(), resetsBefore);  // a click does not reset the runner
 
     // "后退" now acts on the right pane.
-    window->toolbarCommand(1);
+    window->toolbar().back->trigger();
     EXPECT_TRUE(waitForLoad(right, url("/a.html")));
     EXPECT_EQ(browser(0)->url().toString(), url("/a.html"));
 }

@@ -1,5 +1,5 @@
-// Document access end to end: the page script library in its own world, the script runner's waits, values
-// passed into scripts, dragged links from the hooked document, and the web view under a screen point.
+// Document access end to end: the page script library in its own world, dragged links from the hooked
+// document, and the web view under a screen point.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +11,7 @@
 #include <QWebEngineScript>
 
 #include "shell/document_access.h"
+#include "shell/document_hook.h"
 #include "shell/page_script_runner.h"
 #include "shell/script_call.h"
 #include "shell/tab_manager.h"
@@ -45,29 +46,43 @@ protected:
             QWebEngineScript::MainWorld);
     }
 
+    // Makes the page's library send an event after everything it has sent so far, and waits for it: the
+    // program has then handled whatever the page reported before.
+    bool sentinelArrives(BrowserView* view) {
+        QSignalSpy events(&view->browserPage(), &Page::scriptEvent);
+        view->page()->runJavaScript(QStringLiteral("qg.send('core', 'sentinel', [])"),
+                                    QWebEngineScript::ApplicationWorld);
+        return waitFor([&] {
+            for (const QList<QVariant>& event : events) {
+                if (event.at(1).toString() == QStringLiteral("sentinel")) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
     // Opens the page in the first tab and waits until it is hooked.
     void openHooked(const QByteArray& path) {
         setHomePage(url(path));
         openWindow();
         QSignalSpy answered(&window->documentHook(), &DocumentHook::hookAnswered);
         ASSERT_TRUE(waitForLoad(browser(0), url(path)));
-        ASSERT_TRUE(waitFor([&] { return window->documentHook().hookedView() == browser(0); }));
+        ASSERT_TRUE(
+            waitFor([&] { return window->documentHook().hookedPage() == &browser(0)->browserPage(); }));
     }
 };
 
 TEST_F(DocumentAccessTest, ThePageScriptLibraryIsOutOfThePagesReach) {
     openHooked("/drag.html");
-    EXPECT_EQ(runScriptAndWait(browser(0)->page(), QStringLiteral("typeof qg")),
+    EXPECT_EQ(runScriptAndWait(browser(0)->page(), QStringLiteral("typeof qg"), 5000).value,
               QVariant(QStringLiteral("object")));
-    std::optional<QVariant> inPage;
-    bool answered = false;
+    // The page's own world: the answer goes to shared state, which outlives a wait that gives up.
+    auto inPage = std::make_shared<std::optional<QVariant>>();
     browser(0)->page()->runJavaScript(QStringLiteral("typeof window.qg"), QWebEngineScript::MainWorld,
-                                      [&](const QVariant& value) {
-                                          inPage = value;
-                                          answered = true;
-                                      });
-    ASSERT_TRUE(waitFor([&] { return answered; }));
-    EXPECT_EQ(inPage, QVariant(QStringLiteral("undefined")));
+                                      [inPage](const QVariant& value) { *inPage = value; });
+    ASSERT_TRUE(waitFor([&] { return inPage->has_value(); }));
+    EXPECT_EQ(**inPage, QVariant(QStringLiteral("undefined")));
 }
 
 TEST_F(DocumentAccessTest, ALinkDraggedOutOfTheSelectedPageOpensInANewTab) {
@@ -124,10 +139,10 @@ TEST_F(DocumentAccessTest, OnlyTheDocumentHookedLastReports) {
     window->openInNewTab(url("/drag2.html"));
     BrowserView* second = browser(1);
     ASSERT_TRUE(waitForLoad(second, url("/drag2.html")));
-    ASSERT_TRUE(waitFor([&] { return window->documentHook().hookedView() == second; }));
+    ASSERT_TRUE(waitFor([&] { return window->documentHook().hookedPage() == &second->browserPage(); }));
 
     endDragOn(first, "link");  // the old hook no longer reports
-    spin(500);
+    ASSERT_TRUE(sentinelArrives(first));
     EXPECT_EQ(tabCount(), 2);
     endDragOn(second, "link");
     ASSERT_TRUE(waitFor([&] { return tabCount() == 3; }));
@@ -135,9 +150,9 @@ TEST_F(DocumentAccessTest, OnlyTheDocumentHookedLastReports) {
 
     // Back on the first tab, its document is hooked again and the second one is silent.
     tabBar()->setCurrentIndex(0);
-    ASSERT_TRUE(waitFor([&] { return window->documentHook().hookedView() == first; }));
+    ASSERT_TRUE(waitFor([&] { return window->documentHook().hookedPage() == &first->browserPage(); }));
     endDragOn(second, "link");
-    spin(500);
+    ASSERT_TRUE(sentinelArrives(second));
     EXPECT_EQ(tabCount(), 3);
     endDragOn(first, "link");
     EXPECT_TRUE(waitFor([&] { return tabCount() == 4; }));
@@ -152,15 +167,15 @@ TEST_F(DocumentAccessTest, APageWithFramesIsNotHookedAndThePreviousHookStays) {
     ASSERT_TRUE(waitForLoad(framed, url("/frames.html")));
     ASSERT_TRUE(waitFor([&] {
         for (const QList<QVariant>& answer : answered) {
-            if (answer.at(0).value<BrowserView*>() == framed && answer.at(1).toBool() == false) {
+            if (answer.at(0).value<Page*>() == &framed->browserPage() && answer.at(1).toBool() == false) {
                 return true;
             }
         }
         return false;
     }));
-    EXPECT_EQ(window->documentHook().hookedView(), first);
+    EXPECT_EQ(window->documentHook().hookedPage(), &first->browserPage());
     endDragOn(framed, "link");
-    spin(500);
+    ASSERT_TRUE(sentinelArrives(framed));
     EXPECT_EQ(tabCount(), 2);
 }
 
@@ -171,92 +186,6 @@ TEST_F(DocumentAccessTest, TheWebViewUnderAScreenPointIsFound) {
     EXPECT_EQ(webViewAtScreenPoint(addressBox()->mapToGlobal(QPoint(5, 5))), nullptr);
     EXPECT_EQ(webViewAtScreenPoint(QPoint(-500, -500)), nullptr);
 }
-
-// ---- Script runner ------------------------------------------------------------------------------------
-
-TEST_F(DocumentAccessTest, TheRunnerReturnsTheScriptsResult) {
-    openHooked("/drag.html");
-    EXPECT_EQ(runScriptAndWait(browser(0)->page(), QStringLiteral("document.getElementById('link').href")),
-              QVariant(url("/b.html")));
-    EXPECT_EQ(runScriptAndWait(browser(0)->page(), QStringLiteral("qg.frameCount()")), QVariant(0));
-    EXPECT_FALSE(runScriptAndWait(nullptr, QStringLiteral("1")));
-}
-
-TEST_F(DocumentAccessTest, TheRunnerGivesUpAfterItsTimeLimit) {
-    openHooked("/drag.html");
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(
-        runScriptAndWait(browser(0)->page(),
-                         QStringLiteral("var end = Date.now() + 1500; while (Date.now() < end) {} 1"), 200));
-    EXPECT_LT(clock.elapsed(), 1400);
-    EXPECT_FALSE(isWaitingForScript());
-    spin(1600);  // the late answer arrives after the wait and harms nothing
-    EXPECT_EQ(runScriptAndWait(browser(0)->page(), QStringLiteral("2")), QVariant(2));
-}
-
-TEST_F(DocumentAccessTest, TheRunnerStopsWaitingWhenThePageGoes) {
-    openHooked("/drag.html");
-    window->openInNewTab(url("/drag.html"));
-    BrowserView* doomed = browser(1);
-    ASSERT_TRUE(waitForLoad(doomed, url("/drag.html")));
-    QTimer::singleShot(150, window.get(), [this, doomed] {
-        window->closeCurrentTab();
-        delete doomed;
-    });
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(runScriptAndWait(
-        doomed->page(), QStringLiteral("var end = Date.now() + 3000; while (Date.now() < end) {} 1"), 10000));
-    EXPECT_LT(clock.elapsed(), 2500);
-}
-
-TEST_F(DocumentAccessTest, TheRunnerStopsWaitingWhenThePageLoadsAnotherDocument) {
-    openHooked("/drag.html");
-    BrowserView* view = browser(0);
-    QTimer::singleShot(100, view, [view, this] { view->navigate(url("/c.html")); });
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(runScriptAndWait(
-        view->page(), QStringLiteral("var end = Date.now() + 3000; while (Date.now() < end) {} 1"), 10000));
-    EXPECT_LT(clock.elapsed(), 2500);
-}
-
-TEST_F(DocumentAccessTest, AWaitStartedDuringAnotherWaitReturnsAtOnce) {
-    openHooked("/drag.html");
-    std::optional<QVariant> inner = QVariant(QStringLiteral("not run"));
-    QTimer::singleShot(50, window.get(),
-                       [&] { inner = runScriptAndWait(browser(0)->page(), QStringLiteral("1")); });
-    const std::optional<QVariant> outer = runScriptAndWait(
-        browser(0)->page(), QStringLiteral("var end = Date.now() + 400; while (Date.now() < end) {} 'outer'"),
-        5000);
-    EXPECT_EQ(outer, QVariant(QStringLiteral("outer")));
-    EXPECT_FALSE(inner.has_value());
-}
-
-// The same table as the unit test of the encoder, this time through a real page: every value arrives in the
-// script unchanged.
-class ScriptValueTest : public DocumentAccessTest, public ::testing::WithParamInterface<QJsonValue> {};
-
-TEST_P(ScriptValueTest, ArrivesInThePageUnchanged) {
-    openHooked("/drag.html");
-    const std::optional<QVariant> echoed =
-        runScriptAndWait(browser(0)->page(), scriptCall(QStringLiteral("JSON.stringify"), {GetParam()}));
-    ASSERT_TRUE(echoed);
-    const QJsonDocument parsed = QJsonDocument::fromJson("[" + echoed->toString().toUtf8() + "]");
-    ASSERT_TRUE(parsed.isArray()) << echoed->toString().toStdString();
-    EXPECT_EQ(parsed.array().at(0), GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Values, ScriptValueTest,
-    ::testing::Values(QJsonValue(QStringLiteral("plain")), QJsonValue(QStringLiteral("\"); alert(1); (\"")),
-                      QJsonValue(QStringLiteral("back\\slash")),
-                      QJsonValue(QStringLiteral("line\nbreak\ttab")), QJsonValue(QStringLiteral("</script>")),
-                      QJsonValue(QString(QChar(0x2028)) + QChar(0x2029)), QJsonValue(QStringLiteral("中文")),
-                      QJsonValue(QString()), QJsonValue(42), QJsonValue(-1.5), QJsonValue(true), QJsonValue(),
-                      QJsonValue(QJsonArray{1, QStringLiteral("a")}),
-                      QJsonValue(QJsonObject{{QStringLiteral("k"), QStringLiteral("v")}})));
 
 }  // namespace
 }  // namespace qg::shell::testing

@@ -269,27 +269,38 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{QJsonValue(QJsonArray{1, QStringLiteral("a")}), "[1,\"a\"]"},
         LiteralCase{QJsonValue(QJsonObject{{QStringLiteral("k"), QStringLiteral("v")}}), "{\"k\":\"v\"}"}));
 
-TEST(ScriptCall, JoinsTheLiteralsAsArguments) {
-    EXPECT_EQ(scriptCall(QStringLiteral("qg.hook"), {7}), QStringLiteral("qg.hook(7)"));
-    EXPECT_EQ(scriptCall(QStringLiteral("f"), {QStringLiteral("a'b"), 2}), QStringLiteral("f(\"a'b\", 2)"));
-    EXPECT_EQ(scriptCall(QStringLiteral("f")), QStringLiteral("f()"));
-}
-
 // ---- Hot-key dispatcher -------------------------------------------------------------------------------
+
+// Records what the keys asked for.
+class RecordingKeyHandler final : public ModuleKeyHandler, public ColourPickerKeyHandler {
+public:
+    bool moduleIsCurrent = false;
+    QStringList ran;
+    std::function<void()> duringRunSteps;
+
+    bool hasCurrentModule() const override { return moduleIsCurrent; }
+    void runSteps() override {
+        ran << "runSteps";
+        if (duringRunSteps) {
+            duringRunSteps();
+        }
+    }
+    void refillPrevious() override { ran << "refillPrevious"; }
+    void convertAttachments() override { ran << "convertAttachments"; }
+    void colourPickerKey() override { ran << "colourPicker"; }
+};
 
 class HotKeyDispatcherTest : public ::testing::Test {
 protected:
     testing::ScriptedDialogs dialogs;
     HotKeyDispatcher dispatcher{dialogs, nullptr};
-    QStringList ran;
+    RecordingKeyHandler handler;
+    QStringList& ran = handler.ran;
 
     void fillActions(bool moduleIsCurrent) {
-        HotKeyActions& actions = dispatcher.actions();
-        actions.hasCurrentModule = [moduleIsCurrent] { return moduleIsCurrent; };
-        actions.runSteps = [this] { ran << "runSteps"; };
-        actions.refillPrevious = [this] { ran << "refillPrevious"; };
-        actions.convertAttachments = [this] { ran << "convertAttachments"; };
-        actions.colourPicker = [this] { ran << "colourPicker"; };
+        handler.moduleIsCurrent = moduleIsCurrent;
+        dispatcher.setModuleKeyHandler(&handler);
+        dispatcher.setColourPickerKeyHandler(&handler);
     }
 };
 
@@ -328,8 +339,7 @@ TEST_F(HotKeyDispatcherTest, WithAModuleEachKeyRunsItsAction) {
 
 TEST_F(HotKeyDispatcherTest, APressDuringTheRunOfAnotherIsDropped) {
     fillActions(true);
-    dispatcher.actions().runSteps = [this] {
-        ran << "runSteps";
+    handler.duringRunSteps = [this] {
         dispatcher.dispatch(HotKey::F9);  // arrives while F8 is still being handled
     };
     dispatcher.dispatch(HotKey::F8);

@@ -34,6 +34,7 @@ void ShellWindowTest::TearDown() {
         window->grab().save(shot);
         std::fprintf(stderr, "screenshot of the failed test: %s\n", qPrintable(shot));
     }
+    features.reset();
     window.reset();
     // Browsers retired with deleteLater go now, while the server and the temporary home still exist.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -50,6 +51,10 @@ ShellOptions ShellWindowTest::defaultOptions() {
 
 MainWindow& ShellWindowTest::openWindow(ShellOptions options) {
     window = std::make_unique<MainWindow>(dialogs, std::move(options));
+    features = std::make_unique<apps::QuillgateFeatures>(*window, nullptr);
+    for (ShellParticipant* participant : participants) {
+        window->addParticipant(*participant);
+    }
     QSignalSpy started(window.get(), &MainWindow::startUpFinished);
     window->show();
     EXPECT_TRUE(started.count() > 0 || started.wait(30000)) << "start-up did not finish";

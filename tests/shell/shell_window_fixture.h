@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 
+#include "apps/quillgate_features.h"
 #include "local_http_server.h"
 #include "scripted_dialogs.h"
 #include "shell/main_window.h"
@@ -45,7 +46,8 @@ protected:
 
     // Hot keys off, a Wednesday clock, short network time limits.
     static ShellOptions defaultOptions();
-    // Creates and shows the window and waits until its start-up has finished.
+    // Creates the window with the program's features (and the test's participants), shows it and waits
+    // until its start-up has finished.
     MainWindow& openWindow(ShellOptions options = defaultOptions());
 
     // A page served at path: an HTML document with this title, body and optional extra head.
@@ -76,6 +78,9 @@ protected:
     qg::testing::LocalHttpServer server;
     qg::testing::ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> window;
+    // Declared after the window: they go first.
+    std::unique_ptr<apps::QuillgateFeatures> features;
+    QList<ShellParticipant*> participants;
 };
 
 }  // namespace qg::shell::testing

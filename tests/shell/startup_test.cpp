@@ -211,24 +211,57 @@ TEST_F(StartUpTest, AnUnreachableMakersSiteIsSilent) {
     EXPECT_EQ(tabCount(), 1);
 }
 
-TEST_F(StartUpTest, TheHandOverPointsRunInTheirPlaces) {
-    QStringList calls;
-    ShellOptions options = defaultOptions();
-    options.hooks.openFavorites = [&calls](MainWindow& shown) {
-        calls << QStringLiteral("open store and fill pane, tabs: %1").arg(shown.tabs().count());
-        EXPECT_NE(shown.favoritesFrame(), nullptr);
-    };
-    options.hooks.closeFavoritesDatabase = [&calls] { calls << QStringLiteral("close database"); };
-    options.hooks.compactFavoritesDatabase = [&calls] { calls << QStringLiteral("compact database"); };
-    openWindow(options);
-    EXPECT_EQ(calls, QStringList({"open store and fill pane, tabs: 0"}));
+// Records its turns in a shared log, with what the window shows at each.
+class RecordingParticipant final : public ShellParticipant {
+public:
+    RecordingParticipant(const char* name, std::unique_ptr<MainWindow>& window, QStringList& log)
+        : name_(QString::fromUtf8(name)), window_(window), log_(log) {}
+    void atStartUp() override {
+        log_ << name_ + QStringLiteral(" start-up, tabs: %1, pane frame: %2")
+                            .arg(window_->tabs().count())
+                            .arg(window_->favoritesFrame() != nullptr);
+    }
+    void atShutdownBegin() override {
+        log_ << name_ + QStringLiteral(" shutdown begins, tray icon: %1").arg(trayIconShown());
+    }
+    void atShutdownEnd() override {
+        log_ << name_ + QStringLiteral(" shutdown ends, tray icon: %1").arg(trayIconShown());
+    }
+
+private:
+    bool trayIconShown() const {
+        const auto* tray = window_->findChild<QSystemTrayIcon*>();
+        return tray != nullptr && tray->isVisible();
+    }
+
+    QString name_;
+    std::unique_ptr<MainWindow>& window_;
+    QStringList& log_;
+};
+
+// The participants outlive the window, which the fixture tears down before them.
+class ParticipantsTest : public StartUpTest {
+protected:
+    QStringList log;
+    RecordingParticipant first{"first", window, log};
+    RecordingParticipant second{"second", window, log};
+};
+
+TEST_F(ParticipantsTest, TakeTheirTurnsInStartUpAndShutdownInOrder) {
+    participants = {&first, &second};
+    openWindow();
+    EXPECT_EQ(log, QStringList({"first start-up, tabs: 0, pane frame: 1",
+                                "second start-up, tabs: 0, pane frame: 1"}));
 
     window->menu().exit->trigger();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(calls,
-              QStringList({"open store and fill pane, tabs: 0", "close database", "compact database"}));
+    const QString trayShown = QString::number(QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_EQ(log.mid(2),
+              QStringList({"first shutdown begins, tray icon: " + trayShown,
+                           "second shutdown begins, tray icon: " + trayShown,
+                           "first shutdown ends, tray icon: 0", "second shutdown ends, tray icon: 0"}));
     window.reset();  // destroying the closed window runs nothing twice
-    EXPECT_EQ(calls.size(), 3);
+    EXPECT_EQ(log.size(), 6);
 }
 
 struct SaturdayCase {

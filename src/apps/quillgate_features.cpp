@@ -1,0 +1,41 @@
+#include "apps/quillgate_features.h"
+
+#include "favorites/favorites_session.h"
+#include "shell/main_window.h"
+#include "shell/page_commands.h"
+#include "shell/shell_participant.h"
+
+namespace qg::apps {
+
+// The favorites store opens in start-up step 1 and closes and compacts in shutdown steps 1 and 3.
+class QuillgateFeatures::FavoritesParticipant final : public shell::ShellParticipant {
+public:
+    FavoritesParticipant(favorites::FavoritesSession& session, shell::MainWindow& window)
+        : session_(session), window_(window) {}
+
+    void atStartUp() override { session_.open(window_, window_.favoritesFrame()); }
+    void atShutdownBegin() override { session_.closeDatabase(); }
+    void atShutdownEnd() override { session_.compactDatabase(); }
+
+private:
+    favorites::FavoritesSession& session_;
+    shell::MainWindow& window_;
+};
+
+QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::FavoritesSession* favorites)
+    : window_(window) {
+    const shell::ShellContext context = window.context();
+    if (favorites != nullptr) {
+        favorites_ = std::make_unique<FavoritesParticipant>(*favorites, window);
+        window.addParticipant(*favorites_);
+    }
+    pageCommands_ = std::make_unique<shell::PageCommands>(context);
+}
+
+QuillgateFeatures::~QuillgateFeatures() {
+    if (favorites_ != nullptr) {
+        window_.removeParticipant(*favorites_);
+    }
+}
+
+}  // namespace qg::apps

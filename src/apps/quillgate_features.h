@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+namespace qg::favorites {
+class FavoritesSession;
+}
+
+namespace qg::shell {
+class MainWindow;
+class PageCommands;
+}  // namespace qg::shell
+
+namespace qg::apps {
+
+// The features of the browser, each an object on the main window's context, wired in one place for the
+// program and for the tests that drive the real window.
+class QuillgateFeatures {
+public:
+    // favorites may be null (no favorites store in this run); it must outlive the window's pane.
+    QuillgateFeatures(shell::MainWindow& window, favorites::FavoritesSession* favorites);
+    ~QuillgateFeatures();
+    QuillgateFeatures(const QuillgateFeatures&) = delete;
+    QuillgateFeatures& operator=(const QuillgateFeatures&) = delete;
+
+    shell::PageCommands& pageCommands() const { return *pageCommands_; }
+
+private:
+    class FavoritesParticipant;
+
+    shell::MainWindow& window_;
+    std::unique_ptr<FavoritesParticipant> favorites_;
+    std::unique_ptr<shell::PageCommands> pageCommands_;
+};
+
+}  // namespace qg::apps

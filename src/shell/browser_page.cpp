@@ -1,0 +1,149 @@
+#include "shell/browser_page.h"
+
+#include <QRandomGenerator>
+#include <QWebEngineScript>
+
+#include "shell/page_script_runner.h"
+
+namespace qg::shell {
+
+QString pageScriptConsoleMark() {
+    static const QString mark =
+        QStringLiteral("qg[%1]: ").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    return mark;
+}
+
+void QuillgateWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                                int line, const QString& source) {
+    if (level == ErrorMessageLevel && message.startsWith(pageScriptConsoleMark())) {
+        qCritical("quillgate page script error: %s (%s:%d)",
+                  qPrintable(message.mid(pageScriptConsoleMark().size())), qPrintable(source), line);
+        return;
+    }
+    // The page's own console is the page's business, as in any browser.
+}
+
+BrowserPage::BrowserPage(QWebEnginePage* page, PageCookies& cookies, QObject* parent)
+    : Page(parent), page_(page), cookies_(cookies) {
+    connect(page, &QWebEnginePage::loadStarted, this, &Page::loadStarted);
+    connect(page, &QWebEnginePage::loadFinished, this, &Page::loadFinished);
+    connect(page, &QWebEnginePage::titleChanged, this, &Page::titleChanged);
+    connect(page, &QWebEnginePage::urlChanged, this, &Page::urlChanged);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        // Scripts sent to a renderer that is gone never answer.
+        answerAll(ScriptOutcome::RendererCrashed);
+        emit rendererCrashed();
+    });
+    connect(page, &QObject::destroyed, this, [this] { answerAll(ScriptOutcome::PageGone); });
+}
+
+BrowserPage::~BrowserPage() {
+    answerAll(ScriptOutcome::PageGone);
+}
+
+QUrl BrowserPage::url() const {
+    return page_ ? page_->url() : QUrl();
+}
+
+QString BrowserPage::title() const {
+    return page_ && !page_->url().isEmpty() ? page_->title() : QString();
+}
+
+void BrowserPage::load(const QUrl& url) {
+    if (page_) {
+        page_->load(url);
+    }
+}
+
+void BrowserPage::reload() {
+    if (page_) {
+        page_->triggerAction(QWebEnginePage::Reload);
+    }
+}
+
+void BrowserPage::back() {
+    if (page_) {
+        page_->triggerAction(QWebEnginePage::Back);
+    }
+}
+
+void BrowserPage::forward() {
+    if (page_) {
+        page_->triggerAction(QWebEnginePage::Forward);
+    }
+}
+
+void BrowserPage::stop() {
+    if (page_) {
+        page_->triggerAction(QWebEnginePage::Stop);
+    }
+}
+
+void BrowserPage::copy() {
+    if (page_) {
+        page_->triggerAction(QWebEnginePage::Copy);
+    }
+}
+
+void BrowserPage::paste() {
+    if (page_) {
+        page_->triggerAction(QWebEnginePage::Paste);
+    }
+}
+
+void BrowserPage::callScript(const ScriptCall& call, QObject* context, ScriptDone done) {
+    const quint64 id = ++lastCallId_;
+    pending_.insert(id, PendingCall{context, context != nullptr, std::move(done)});
+    if (!call.isValid()) {
+        answer(id, {ScriptOutcome::ScriptError, {}, QStringLiteral("invalid function name")});
+        return;
+    }
+    if (!page_) {
+        answer(id, {ScriptOutcome::PageGone, {}, {}});
+        return;
+    }
+    QPointer<BrowserPage> self(this);
+    page_->runJavaScript(scriptSource(call), QWebEngineScript::ApplicationWorld,
+                         [self, id](const QVariant& value) {
+                             if (self) {
+                                 self->answer(id, scriptResultFromAnswer(value));
+                             }
+                         });
+}
+
+ScriptResult BrowserPage::callScriptAndWait(const ScriptCall& call, int timeoutMs) {
+    if (!call.isValid()) {
+        return {ScriptOutcome::ScriptError, {}, QStringLiteral("invalid function name")};
+    }
+    const ScriptResult raw = runScriptAndWait(page_, scriptSource(call), timeoutMs);
+    return raw.hasValue() ? scriptResultFromAnswer(raw.value) : raw;
+}
+
+void BrowserPage::deliverScriptEvent(const QString& module, const QString& event,
+                                     const QVariantList& arguments) {
+    emit scriptEvent(module, event, arguments);
+}
+
+void BrowserPage::answer(quint64 id, const ScriptResult& result) {
+    const auto found = pending_.constFind(id);
+    if (found == pending_.constEnd()) {
+        return;
+    }
+    const PendingCall call = *found;
+    pending_.erase(found);
+    if (call.hasContext && call.context.isNull()) {
+        return;  // whoever asked is gone
+    }
+    if (call.done) {
+        call.done(result);
+    }
+}
+
+void BrowserPage::answerAll(ScriptOutcome outcome) {
+    const QList<quint64> ids = pending_.keys();
+    for (quint64 id : ids) {
+        answer(id, {outcome, {}, {}});
+    }
+}
+
+}  // namespace qg::shell

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QWebEnginePage>
+
+#include "shell/page.h"
+
+namespace qg::shell {
+
+// The mark that the page script library puts before the faults it reports on the console; new for every
+// run of the program, so pages cannot forge it.
+QString pageScriptConsoleMark();
+
+// The engine page of every browser of the program. Faults that the page script library reports on the
+// console are the program's own: they go to the log as critical messages.
+class QuillgateWebPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override;
+};
+
+// The page interface of a browser, on its engine page.
+class BrowserPage final : public Page {
+    Q_OBJECT
+public:
+    BrowserPage(QWebEnginePage* page, PageCookies& cookies, QObject* parent);
+    ~BrowserPage() override;
+
+    QUrl url() const override;
+    QString title() const override;
+    void load(const QUrl& url) override;
+    void reload() override;
+    void back() override;
+    void forward() override;
+    void stop() override;
+    void copy() override;
+    void paste() override;
+    void callScript(const ScriptCall& call, QObject* context, ScriptDone done) override;
+    ScriptResult callScriptAndWait(const ScriptCall& call, int timeoutMs = kDefaultScriptWaitMs) override;
+    PageCookies& cookies() override { return cookies_; }
+
+    QWebEnginePage* enginePage() const { return page_; }
+
+    // Reports of the page script library's modules, from the web channel.
+    void deliverScriptEvent(const QString& module, const QString& event, const QVariantList& arguments);
+
+private:
+    struct PendingCall {
+        QPointer<QObject> context;
+        bool hasContext = false;
+        ScriptDone done;
+    };
+
+    void answer(quint64 id, const ScriptResult& result);
+    void answerAll(ScriptOutcome outcome);
+
+    QPointer<QWebEnginePage> page_;
+    PageCookies& cookies_;
+    QHash<quint64, PendingCall> pending_;
+    quint64 lastCallId_ = 0;
+};
+
+}  // namespace qg::shell

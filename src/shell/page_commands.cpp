@@ -1,0 +1,54 @@
+#include "shell/page_commands.h"
+
+#include <QAction>
+
+#include "shell/shell_context.h"
+
+namespace qg::shell {
+
+PageCommands::PageCommands(PageProvider& pages, QString homePage, QObject* parent)
+    : QObject(parent), pages_(pages), homePage_(std::move(homePage)) {}
+
+PageCommands::PageCommands(const ShellContext& context, QObject* parent)
+    : PageCommands(context.pages, context.settings.homePage, parent) {
+    const ToolbarActions& toolbar = context.toolbar;
+    connect(toolbar.back, &QAction::triggered, this, &PageCommands::back);
+    connect(toolbar.forward, &QAction::triggered, this, &PageCommands::forward);
+    connect(toolbar.refresh, &QAction::triggered, this, &PageCommands::refresh);
+    connect(toolbar.stop, &QAction::triggered, this, &PageCommands::stop);
+    connect(toolbar.home, &QAction::triggered, this, &PageCommands::home);
+}
+
+void PageCommands::back() {
+    if (Page* page = pages_.targetPage()) {
+        page->back();
+    }
+}
+
+void PageCommands::forward() {
+    if (Page* page = pages_.targetPage()) {
+        page->forward();
+    }
+}
+
+void PageCommands::refresh() {
+    if (Page* page = pages_.targetPage()) {
+        page->reload();
+    }
+}
+
+void PageCommands::stop() {
+    if (Page* page = pages_.targetPage()) {
+        page->stop();
+    }
+}
+
+void PageCommands::home() {
+    Page* page = pages_.targetPage();
+    // An empty home page loads nothing, as an empty address typed by the user.
+    if (page != nullptr && !homePage_.isEmpty()) {
+        page->load(QUrl::fromUserInput(homePage_));
+    }
+}
+
+}  // namespace qg::shell

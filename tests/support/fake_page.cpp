@@ -1,0 +1,99 @@
+#include "fake_page.h"
+
+#include <QTimer>
+
+namespace qg::testing {
+
+using shell::ScriptCall;
+using shell::ScriptOutcome;
+using shell::ScriptResult;
+
+QNetworkCookie FakeCookies::withOriginDomain(QNetworkCookie cookie, const QUrl& origin) {
+    // A cookie without a domain belongs to its origin's host alone, as in the browser's store.
+    if (cookie.domain().isEmpty()) {
+        cookie.setDomain(origin.host());
+    }
+    if (cookie.path().isEmpty()) {
+        cookie.setPath(QStringLiteral("/"));
+    }
+    return cookie;
+}
+
+QList<QNetworkCookie> FakeCookies::cookiesFor(const QUrl& url) const {
+    return jar_.cookiesForUrl(url);
+}
+
+void FakeCookies::setCookie(const QNetworkCookie& cookie, const QUrl& origin) {
+    jar_.insertCookie(withOriginDomain(cookie, origin));
+}
+
+void FakeCookies::deleteCookie(const QNetworkCookie& cookie, const QUrl& origin) {
+    jar_.deleteCookie(withOriginDomain(cookie, origin));
+}
+
+FakePage::Answer FakePage::answerWith(const QVariant& value) {
+    return [value](const QJsonArray&) { return ScriptResult{ScriptOutcome::Value, value, {}}; };
+}
+
+FakePage::Answer FakePage::answerWith(ScriptOutcome outcome) {
+    return [outcome](const QJsonArray&) { return ScriptResult{outcome, {}, {}}; };
+}
+
+QStringList FakePage::callNames() const {
+    QStringList names;
+    for (const ScriptCall& call : calls) {
+        names << shell::scriptModuleName(call.module) + u'.' + call.function;
+    }
+    return names;
+}
+
+void FakePage::load(const QUrl& url) {
+    actions << QStringLiteral("load ") + url.toString();
+    currentUrl = url;
+}
+
+ScriptResult FakePage::answerFor(const ScriptCall& call) {
+    calls << call;
+    if (!call.isValid()) {
+        return {ScriptOutcome::ScriptError, {}, QStringLiteral("invalid function name")};
+    }
+    const QString key = shell::scriptModuleName(call.module) + u'.' + call.function;
+    const auto found = answers.constFind(key);
+    if (found == answers.constEnd()) {
+        return {ScriptOutcome::ScriptError, {}, QStringLiteral("no function ") + key};
+    }
+    return (*found)(call.arguments);
+}
+
+void FakePage::callScript(const ScriptCall& call, QObject* context, ScriptDone done) {
+    held_.append(HeldAnswer{context, context != nullptr, std::move(done), answerFor(call)});
+    if (!holdAnswers) {
+        // Like the engine's, the answer comes later, from the event loop.
+        QTimer::singleShot(0, this, [this] { releaseAnswers(); });
+    }
+}
+
+ScriptResult FakePage::callScriptAndWait(const ScriptCall& call, int) {
+    return answerFor(call);
+}
+
+void FakePage::releaseAnswer(int index) {
+    if (index >= 0 && index < held_.size()) {
+        deliver(held_.takeAt(index));
+    }
+}
+
+void FakePage::releaseAnswers() {
+    while (!held_.isEmpty()) {
+        deliver(held_.takeFirst());
+    }
+}
+
+void FakePage::deliver(const HeldAnswer& answer) {
+    if ((answer.hasContext && answer.context.isNull()) || !answer.done) {
+        return;
+    }
+    answer.done(answer.result);
+}
+
+}  // namespace qg::testing
