@@ -130,8 +130,9 @@ TEST_F(PaneTest, DeletingALinkAsksAndOnlyOkDeletes) {
     const Shown question{u8("你确认删除网站链接：\"BBC\"？\r\n注意：执行此操作后不可恢复。"), u8("删除链接"),
                          OkCancel, MessageIcon::Question};
 
+    h.dialogs.messageAnswers.enqueue(MessageAnswer::Cancel);
     h.rightClick(h.node({u8("新闻"), "BBC"}));
-    h.chooseMenuItem(u8("删除"));  // the unanswered question is cancelled
+    h.chooseMenuItem(u8("删除"));
     EXPECT_EQ(h.shown(), QList<Shown>{question});
     EXPECT_EQ(h.links().size(), 2);
 
@@ -163,6 +164,7 @@ TEST_F(PaneTest, DeletingACategoryDeletesItsLinks) {
     // The deleted category was the selection: "添加..." now asks for a category instead of storing a link
     // that no category would ever show.
     h.dialogs.messages.clear();
+    h.dialogs.textAnswers.enqueue(std::nullopt);
     h.whenBookmarkDialogOpens([](BookmarkDialog&) {});
     h.pane().addButton()->click();
     EXPECT_FALSE(h.bookmarkDialogOpened());
@@ -198,7 +200,8 @@ TEST_F(PaneRenameTest, ARenameMovesTheLinksAndSaysSo) {
 }
 
 TEST_F(PaneRenameTest, RenamingOntoAnExistingCategoryAsksToMerge) {
-    renameInPlace("Empty", u8("新闻"));  // cancelled
+    h.dialogs.messageAnswers.enqueue(MessageAnswer::Cancel);
+    renameInPlace("Empty", u8("新闻"));
     const Shown question{u8("目录分类：新闻已经存在，是否合并？"), u8("输入错误"), OkCancel, Error};
     EXPECT_EQ(h.shown(), QList<Shown>{question});
     EXPECT_EQ(h.treeShape(), u8("全部{Empty:1{Wiki:2} 新闻:1{BBC:2 Sina:2}}"));
@@ -444,6 +447,7 @@ TEST_F(PaneImportTest, CancelLetsTheUserChooseTheFolder) {
 
 TEST_F(PaneImportTest, ACancelledFolderChooserFindsNothing) {
     h.dialogs.messageAnswers.enqueue(MessageAnswer::Cancel);
+    h.dialogs.fileAnswers.enqueue(QString());  // the folder chooser is cancelled
     pressImportLabel();
     EXPECT_EQ(h.shown(), (QList<Shown>{choose, {u8("没有找到可供导入的网站。"), u8("提示"), Ok, Info}}));
 }

@@ -452,6 +452,7 @@ TEST_F(ScannerWindowTest, ImportReplacesTheListEvenWithAnEmptyFile) {
 
 TEST_F(ScannerWindowTest, CancelOrAnUnreadableFileChangesNothing) {
     window_->nameList()->setText(QStringLiteral("kept\r\n"));
+    dialogs_.fileAnswers.append({QString(), QString()});  // both file dialogs are cancelled
     button("import")->click();
     button("export")->click();
     EXPECT_EQ(list(), QStringLiteral("kept\r\n"));

@@ -1,5 +1,7 @@
 #include "scripted_dialogs.h"
 
+#include <gtest/gtest.h>
+
 namespace qg::testing {
 
 using platform::MessageAnswer;
@@ -10,34 +12,37 @@ MessageAnswer ScriptedDialogs::showMessage(QWidget*, const platform::MessageRequ
     if (!messageAnswers.isEmpty()) {
         return messageAnswers.dequeue();
     }
-    switch (request.buttons) {
-        case MessageButtons::Ok:
-            return MessageAnswer::Ok;
-        case MessageButtons::YesNo:
-            return MessageAnswer::No;
-        default:
-            return MessageAnswer::Cancel;
+    if (request.buttons == MessageButtons::Ok) {
+        return MessageAnswer::Ok;
     }
+    ADD_FAILURE() << "unexpected question (no answer queued): " << request.text.toStdString();
+    return request.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
 }
 
-std::optional<QString> ScriptedDialogs::askText(QWidget*, const QString& prompt, const QString&, const QString&) {
+std::optional<QString> ScriptedDialogs::askText(QWidget*, const QString& prompt, const QString& title,
+                                                const QString&) {
     textPrompts.append(prompt);
-    return textAnswers.isEmpty() ? std::nullopt : textAnswers.dequeue();
+    if (textAnswers.isEmpty()) {
+        ADD_FAILURE() << "unexpected text dialog (no answer queued): " << title.toStdString() << ": "
+                      << prompt.toStdString();
+        return std::nullopt;
+    }
+    return textAnswers.dequeue();
 }
 
 QString ScriptedDialogs::chooseOpenFile(QWidget*, const platform::FileDialogRequest& request) {
     fileRequests.append(request);
-    return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    return nextPath("open-file", request.title);
 }
 
 QString ScriptedDialogs::chooseSaveFile(QWidget*, const platform::FileDialogRequest& request) {
     fileRequests.append(request);
-    return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    return nextPath("save-file", request.title);
 }
 
 QString ScriptedDialogs::chooseFolder(QWidget*, const QString& title, const QString&) {
     folderTitles.append(title);
-    return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    return nextPath("folder", title);
 }
 
 QStringList ScriptedDialogs::messageTexts() const {
@@ -46,6 +51,14 @@ QStringList ScriptedDialogs::messageTexts() const {
         texts.append(message.text);
     }
     return texts;
+}
+
+QString ScriptedDialogs::nextPath(const char* kind, const QString& title) {
+    if (fileAnswers.isEmpty()) {
+        ADD_FAILURE() << "unexpected " << kind << " dialog (no answer queued): " << title.toStdString();
+        return {};
+    }
+    return fileAnswers.dequeue();
 }
 
 }  // namespace qg::testing

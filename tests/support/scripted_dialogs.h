@@ -10,7 +10,9 @@
 namespace qg::testing {
 
 // Dialogs answered from queues that a test fills beforehand; every message shown is recorded.
-// An empty queue gives the cancelling answer (Cancel / No / Ok for a one-button box, no text, no path).
+// A one-button message needs no answer (it gives Ok). A question, text or file dialog that meets an empty
+// queue fails the test, naming the dialog, and is then cancelled (Cancel / No, no text, no path): a test
+// that expects the user to cancel queues that answer (MessageAnswer::Cancel, std::nullopt, an empty path).
 class ScriptedDialogs final : public platform::Dialogs {
 public:
     QQueue<platform::MessageAnswer> messageAnswers;
@@ -31,6 +33,9 @@ public:
 
     // The texts of the messages shown, in order.
     QStringList messageTexts() const;
+
+private:
+    QString nextPath(const char* kind, const QString& title);
 };
 
 }  // namespace qg::testing
