@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
@@ -15,6 +16,13 @@
 namespace qg::favorites {
 
 namespace {
+
+const QString kScratchInfix = QStringLiteral(".compact-");
+
+// The real file, not a symbolic link pointing at it: compaction replaces that file and locks it.
+QFileInfo realFile(const QFileInfo& given) {
+    return QFileInfo(given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath());
+}
 
 bool vacuumInto(const QString& source, const QString& target) {
     const std::unique_ptr<SqliteDatabase> database = SqliteDatabase::openExisting(source);
@@ -37,15 +45,15 @@ CompactOutcome compactDatabaseFile(const QString& path, const ReplaceFile& repla
     if (!given.isFile()) {
         return CompactOutcome::NoDatabase;
     }
-    // Replace the real file, not a symbolic link pointing at it.
-    const QFileInfo database(given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath());
+    const QFileInfo database = realFile(given);
     // Held to the end, after the scratch file's owner below has cleaned up.
     const std::unique_ptr<DatabaseUseLock> exclusiveUse = DatabaseUseLock::exclusive(database.filePath());
     if (exclusiveUse == nullptr) {
         return CompactOutcome::InUse;
     }
 
-    QTemporaryFile scratch(database.dir().filePath(database.fileName() + QStringLiteral(".compact-XXXXXX")));
+    QTemporaryFile scratch(
+        database.dir().filePath(database.fileName() + kScratchInfix + QStringLiteral("XXXXXX")));
     if (!scratch.open()) {
         return CompactOutcome::CompactionFailed;
     }
@@ -63,6 +71,28 @@ CompactOutcome compactDatabaseFile(const QString& path, const ReplaceFile& repla
     scratch.setAutoRemove(false);
     platform::syncToDisk(database.path());
     return CompactOutcome::Done;
+}
+
+void removeLeftoverCompactionFiles(const QString& path) {
+    const QFileInfo given(path);
+    if (!given.isFile()) {
+        return;
+    }
+    const QFileInfo database = realFile(given);
+    const std::unique_ptr<DatabaseUseLock> alone = DatabaseUseLock::exclusive(database.filePath());
+    if (alone == nullptr) {
+        return;
+    }
+    // The copy's name is the scratch template's, with SQLite's journal names added to it.
+    const QRegularExpression leftover(
+        QStringLiteral("^%1%2[A-Za-z0-9]{6}(-journal|-wal|-shm)?$")
+            .arg(QRegularExpression::escape(database.fileName()), QRegularExpression::escape(kScratchInfix)));
+    const QDir folder = database.dir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (leftover.match(name).hasMatch()) {
+            QFile::remove(folder.filePath(name));
+        }
+    }
 }
 
 }  // namespace qg::favorites

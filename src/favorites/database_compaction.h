@@ -25,4 +25,9 @@ bool replaceFileAtomically(const QString& from, const QString& to);
 // closed; a file that another store holds open is not compacted.
 CompactOutcome compactDatabaseFile(const QString& path, const ReplaceFile& replace = replaceFileAtomically);
 
+// Removes what compactions cut short (the program killed) left next to the database file at path: their
+// copies and the copies' journals. Only while no running program uses the file, since a running compaction
+// holds it to itself; otherwise they stay for a later start.
+void removeLeftoverCompactionFiles(const QString& path);
+
 }  // namespace qg::favorites

@@ -57,6 +57,7 @@ bool FavoritesStore::openStore() {
 bool FavoritesStore::openDatabase(const QString& path) {
     close();
     databasePath_ = path;
+    removeLeftoverCompactionFiles(path);
     // The mark first: once held, no compaction replaces the file that the connection below opens.
     DatabaseUseLock::SharedUse use = DatabaseUseLock::shared(path, useLockPatience_);
     if (use.lock == nullptr) {

@@ -255,6 +255,45 @@ TEST_F(CompactionTest, ALinkedDatabaseIsCompactedInItsRealPlace) {
     EXPECT_EQ(strayFiles(folder, {"Favorites.mdb"}), QStringList());
 }
 
+TEST_F(CompactionTest, WhatAKilledCompactionLeftIsRemovedAtTheNextOpen) {
+    QString scratch;  // a real copy's name
+    EXPECT_EQ(compactDatabaseFile(path,
+                                  [&](const QString& from, const QString&) {
+                                      scratch = QFileInfo(from).fileName();
+                                      return false;
+                                  }),
+              CompactOutcome::ReplacementFailed);
+    ASSERT_TRUE(scratch.startsWith("Favorites.mdb.compact-"));
+    const QStringList leftovers{scratch, scratch + "-journal", scratch + "-wal",
+                                "Favorites.mdb.compact-Ab12cD", "Favorites.mdb.compact-Ab12cD-shm"};
+    // Names that no compaction of this file makes, in the order of a folder listing.
+    const QStringList others{"Favorites.mdb.compact-abc", "Favorites.mdb.old", "Other.mdb.compact-abcdef"};
+    for (const QString& name : leftovers + others) {
+        ASSERT_TRUE(QFile::copy(path, folder + "/" + name));
+    }
+
+    FavoritesStore store;
+    ASSERT_TRUE(store.openDatabase(path));
+    EXPECT_EQ(strayFiles(folder, {"Favorites.mdb"}), others);
+    EXPECT_EQ(store.listLinks("c1").size(), linksBefore.size() / 10);
+}
+
+TEST_F(CompactionTest, TheCopyOfACompactionInProgressIsKept) {
+    bool checked = false;
+    const auto openDuringTheCompaction = [&](const QString& from, const QString& to) {
+        FavoritesStore secondInstance;
+        secondInstance.setUseLockPatience(std::chrono::milliseconds(0));
+        EXPECT_FALSE(secondInstance.openDatabase(path));
+        EXPECT_EQ(strayFiles(folder, {"Favorites.mdb"}), QStringList{QFileInfo(from).fileName()});
+        EXPECT_EQ(storedLinks(from), linksBefore);
+        checked = true;
+        return replaceFileAtomically(from, to);
+    };
+    EXPECT_EQ(compactDatabaseFile(path, openDuringTheCompaction), CompactOutcome::Done);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(storedLinks(path), linksBefore);
+}
+
 TEST_F(CompactionTest, AMissingFileIsReportedAndNotCreated) {
     EXPECT_EQ(compactDatabaseFile(folder + "/none.mdb"), CompactOutcome::NoDatabase);
     EXPECT_FALSE(QFileInfo::exists(folder + "/none.mdb"));
