@@ -71,8 +71,8 @@ int compareIgnoringCase(void*, int length1, const void* data1, int length2, cons
 SqliteDatabase::SqliteDatabase(sqlite3* db) : db_(db) {}
 
 SqliteDatabase::~SqliteDatabase() {
-    for (sqlite3_stmt* statement : std::as_const(statements_)) {
-        sqlite3_finalize(statement);
+    for (const auto& [sql, cached] : statements_) {
+        sqlite3_finalize(cached.statement);
     }
     sqlite3_close(db_);
 }
@@ -166,16 +166,24 @@ bool SqliteDatabase::execute(const char* sql) {
 }
 
 SqliteStatement SqliteDatabase::statement(const char* sql) {
-    const QByteArray key(sql);
-    sqlite3_stmt* prepared = statements_.value(key, nullptr);
-    if (prepared == nullptr) {
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(prepared);
-            return SqliteStatement(nullptr);
-        }
-        statements_.insert(key, prepared);
+    const auto found = statements_.find(sql);
+    if (found != statements_.end() && !found->second.inUse) {
+        found->second.inUse = true;
+        return SqliteStatement(found->second.statement, &found->second.inUse);
     }
-    return SqliteStatement(prepared);
+    const bool cache = found == statements_.end();
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, cache ? SQLITE_PREPARE_PERSISTENT : 0, &prepared, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(prepared);
+        return SqliteStatement(nullptr, nullptr);
+    }
+    if (!cache) {
+        return SqliteStatement(prepared, nullptr);  // the cached one is busy: this use gets its own
+    }
+    CachedStatement& cached = statements_[sql];
+    cached = CachedStatement{prepared, true};
+    return SqliteStatement(prepared, &cached.inUse);
 }
 
 QString SqliteDatabase::lastError() const {
@@ -183,10 +191,16 @@ QString SqliteDatabase::lastError() const {
 }
 
 SqliteStatement::~SqliteStatement() {
-    if (statement_ != nullptr) {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
+    if (statement_ == nullptr) {
+        return;
     }
+    if (inUse_ == nullptr) {
+        sqlite3_finalize(statement_);
+        return;
+    }
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    *inUse_ = false;
 }
 
 SqliteStatement& SqliteStatement::bind(int index, const QString& text) {

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 // A thin owner of one SQLite connection for the favorites file: prepared statements are cached by their
-// text, every value is bound as a parameter, and text comparison ignores letter case for every letter
-// through the collation "qg_nocase" that the schema's text columns use.
+// text (a statement still in use is not handed out again), every value is bound as a parameter, and text
+// comparison ignores letter case for every letter through the collation "qg_nocase" that the schema's text
+// columns use.
 namespace qg::favorites {
 
 class SqliteStatement;
@@ -32,7 +33,8 @@ public:
     // Runs statements that take no values.
     bool execute(const char* sql);
 
-    // A cached statement, reset and unbound, ready for binding.
+    // A statement reset and unbound, ready for binding: the cached one, or, while that one is in use (a loop
+    // over the same text inside another), a fresh one that lives as long as its use.
     SqliteStatement statement(const char* sql);
 
     QString lastError() const;
@@ -44,17 +46,26 @@ private:
     std::optional<bool> hasTables();  // nothing when the file is not a database
     bool createSchema();
 
+    struct CachedStatement {
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+    };
+
     sqlite3* db_;
-    QHash<QByteArray, sqlite3_stmt*> statements_;
+    // Node-based: a use of a statement keeps a pointer to its entry's mark.
+    std::unordered_map<std::string, CachedStatement> statements_;
 };
 
-// One use of a cached statement; resets it when it goes out of scope.
+// One use of a statement. A cached one is reset and marked free again when the use ends; one of its own
+// (no mark) is finalized.
 class SqliteStatement {
 public:
-    explicit SqliteStatement(sqlite3_stmt* statement) : statement_(statement) {}
+    SqliteStatement(sqlite3_stmt* statement, bool* inUse) : statement_(statement), inUse_(inUse) {}
     ~SqliteStatement();
-    SqliteStatement(SqliteStatement&& other) noexcept : statement_(other.statement_) {
+    SqliteStatement(SqliteStatement&& other) noexcept
+        : statement_(other.statement_), inUse_(other.inUse_), failed_(other.failed_) {
         other.statement_ = nullptr;
+        other.inUse_ = nullptr;
     }
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -77,6 +88,7 @@ public:
 
 private:
     sqlite3_stmt* statement_;
+    bool* inUse_;
     bool failed_ = false;
 };
 
