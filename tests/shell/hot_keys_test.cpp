@@ -1,18 +1,13 @@
 // The four system-wide hot keys end to end: keys typed on the X display (by xdotool, as from any window)
 // reach the main window's one dispatcher, also with NumLock or CapsLock on.
-#include <QProcess>
-
 #include "shell/hot_key_dispatcher.h"
 #include "shell_window_fixture.h"
+#include "x11_keyboard.h"
 
 namespace qg::shell::testing {
 namespace {
 
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10000) && process.exitCode() == 0;
-}
+using qg::testing::xdotool;
 
 struct HotKeyCase {
     const char* name;
@@ -44,18 +39,16 @@ TEST_P(HotKeysTest, ATypedKeyReachesTheDispatcher) {
     for (HotKey key : {HotKey::F8, HotKey::F9, HotKey::F10, HotKey::AltF}) {
         EXPECT_NE(window->hotKeyId(key), 0);
     }
-    const QString lock = QString::fromUtf8(c.lock);
-    if (!lock.isEmpty()) {
-        ASSERT_TRUE(xdotool({"key", lock}));
-    }
-    ASSERT_TRUE(xdotool({"key", QString::fromUtf8(c.keys)}));
-    if (c.expected) {
-        EXPECT_TRUE(waitFor([&] { return !received.isEmpty(); }));
-    } else {
-        spin(500);
-    }
-    if (!lock.isEmpty()) {
-        xdotool({"key", lock});  // switch it off again
+    {
+        // Back to its former state when the press is over, also after a failed assertion.
+        const qg::testing::ScopedLock lock(QString::fromUtf8(c.lock));
+        ASSERT_TRUE(lock.isOn()) << c.lock;
+        ASSERT_TRUE(xdotool({"key", QString::fromUtf8(c.keys)}));
+        if (c.expected) {
+            EXPECT_TRUE(waitFor([&] { return !received.isEmpty(); }));
+        } else {
+            spin(500);
+        }
     }
     if (c.expected) {
         EXPECT_EQ(received, QList<HotKey>({*c.expected}));
