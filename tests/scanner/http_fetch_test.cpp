@@ -128,8 +128,12 @@ class OtherMethodTest : public HttpFetchTest, public ::testing::WithParamInterfa
 
 TEST_P(OtherMethodTest, FailsWithoutSendingAnything) {
     server_.route("/x", LocalHttpServer::text("ok"));
+    server_.route("/after", LocalHttpServer::text("after"));
     EXPECT_TRUE(fetcher_.HttpFetch(url("/x"), QString::fromUtf8(GetParam())).isEmpty());
-    EXPECT_FALSE(server_.waitForRequests(1, 300));
+    // A request sent afterwards and answered: anything the refused call had sent would be logged before it.
+    EXPECT_EQ(fetcher_.HttpFetch(url("/after")), QByteArray("after"));
+    ASSERT_EQ(server_.requests().size(), 1);
+    EXPECT_EQ(server_.requests().first().path(), QByteArray("/after"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, OtherMethodTest, ::testing::Values("PUT", "put", "Delete", "HEAD", "GET "));

@@ -31,9 +31,10 @@ void click(unsigned long window, int x, int y) {
     XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
     XTestFakeButtonEvent(display, 1, True, 0);
     XTestFakeButtonEvent(display, 1, False, 20);
-    XFlush(display);
+    // A round trip: the server has queued the click for the program before the next one is made. The
+    // program takes its input in that order.
+    XSync(display, False);
     XCloseDisplay(display);
-    QThread::msleep(150);
 }
 
 // Waits until the window is mapped: its name is set before it is shown, and a click before that is lost.

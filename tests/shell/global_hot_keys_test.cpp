@@ -2,13 +2,12 @@
 // others still work, and the grabs go with the object.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QTimer>
 #include <memory>
 
 #include "platform/global_hot_keys.h"
+#include "wait_for.h"
+#include "x11_keyboard.h"
 
 // Xlib after Qt: its macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -21,25 +20,17 @@ struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
-bool typeKey(const char* key) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromUtf8(key)});
-    return process.waitForFinished(10000) && process.exitCode() == 0;
-}
-
-// The ids reported for one typed key: waits for the first report (at most 10 s), then a little longer for
-// any second one.
-QList<int> collect(GlobalHotKeys& keys, const char* press) {
-    QList<int> ids;
-    QEventLoop loop;
-    QObject::connect(&keys, &GlobalHotKeys::activated, &loop, [&ids, &loop](int id) {
-        ids << id;
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    typeKey(press);
-    loop.exec();
-    return ids;
+// The ids reported for one typed key. The sentinel key, typed after it, closes the count: its id arrives
+// after every report of the first key (at most 10 s).
+QList<int> collect(GlobalHotKeys& keys, const char* press, const char* sentinel, int sentinelId) {
+    auto ids = std::make_shared<QList<int>>();
+    QObject receiver;  // the connection ends with this call
+    QObject::connect(&keys, &GlobalHotKeys::activated, &receiver, [ids](int id) { ids->append(id); });
+    EXPECT_TRUE(qg::testing::xdotool({QStringLiteral("key"), QString::fromUtf8(press)}));
+    EXPECT_TRUE(qg::testing::xdotool({QStringLiteral("key"), QString::fromUtf8(sentinel)}));
+    EXPECT_TRUE(qg::testing::waitFor([&] { return ids->contains(sentinelId); }))
+        << "no report of " << sentinel;
+    return *ids;
 }
 
 class GlobalHotKeysTest : public ::testing::Test {
@@ -62,7 +53,9 @@ TEST_F(GlobalHotKeysTest, AKeyHeldByAnotherProgramIsRefusedAndTheOthersWork) {
     EXPECT_EQ(keys.registerHotKey(Qt::Key_F8, Qt::NoModifier), 0);
     const int f9 = keys.registerHotKey(Qt::Key_F9, Qt::NoModifier);
     EXPECT_NE(f9, 0);
-    EXPECT_EQ(collect(keys, "F9"), QList<int>({f9}));
+    const int f10 = keys.registerHotKey(Qt::Key_F10, Qt::NoModifier);
+    EXPECT_NE(f10, 0);
+    EXPECT_EQ(collect(keys, "F9", "F10", f10), QList<int>({f9, f10}));
 }
 
 TEST_F(GlobalHotKeysTest, AnUnknownKeyIsRefused) {

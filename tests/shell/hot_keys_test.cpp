@@ -44,21 +44,24 @@ TEST_P(HotKeysTest, ATypedKeyReachesTheDispatcher) {
         const qg::testing::ScopedLock lock(QString::fromUtf8(c.lock));
         ASSERT_TRUE(lock.isOn()) << c.lock;
         ASSERT_TRUE(xdotool({"key", QString::fromUtf8(c.keys)}));
-        if (c.expected) {
-            EXPECT_TRUE(waitFor([&] { return !received.isEmpty(); }));
-        } else {
-            spin(500);
-        }
     }
+    // F9 typed afterwards closes the count: it reaches the dispatcher after whatever the keys set off.
+    ASSERT_TRUE(xdotool({"key", "F9"}));
+    QList<HotKey> expected;
     if (c.expected) {
-        EXPECT_EQ(received, QList<HotKey>({*c.expected}));
-        // No module exists yet: the function keys answer so; Alt+F goes to the (not yet present) picker.
-        EXPECT_EQ(dialogs.messageTexts(),
-                  *c.expected == HotKey::AltF ? QStringList() : QStringList({"没有模块！"}));
-    } else {
-        EXPECT_TRUE(received.isEmpty());
-        EXPECT_TRUE(dialogs.messages.isEmpty());
+        expected << *c.expected;
     }
+    expected << HotKey::F9;
+    EXPECT_TRUE(waitFor([&] { return received.size() >= expected.size(); }));
+    EXPECT_EQ(received, expected);
+    // No module exists yet: the function keys answer so (the last answer is the closing F9's); Alt+F goes
+    // to the (not yet present) picker.
+    QStringList messages;
+    if (c.expected && *c.expected != HotKey::AltF) {
+        messages << "没有模块！";
+    }
+    messages << "没有模块！";
+    EXPECT_EQ(dialogs.messageTexts(), messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, HotKeysTest,

@@ -4,12 +4,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTimer>
 #include <memory>
 
 #include "local_http_server.h"
 #include "platform/http_get.h"
+#include "wait_for.h"
 
 namespace qg::platform {
 namespace {
@@ -89,19 +91,19 @@ TEST_F(HttpGetTest, ABodyOverTheSizeLimitIsRefused) {
 }
 
 TEST_F(HttpGetTest, NoAnswerReachesACallerThatIsGone) {
-    testing::HttpReply late = testing::LocalHttpServer::text("late");
-    late.delayMs = 200;
-    server.route("/late", late);
-    bool called = false;
+    server.route("/late", testing::LocalHttpServer::text("late"));
+    auto called = std::make_shared<bool>(false);
+    auto finished = std::make_shared<bool>(false);
+    QObject::connect(&manager, &QNetworkAccessManager::finished, &manager,
+                     [finished](QNetworkReply*) { *finished = true; });
     {
         auto context = std::make_unique<QObject>();
         fetchWhole(manager, QUrl(server.baseUrl() + "/late"), 3000, context.get(),
-                   [&called](const FetchResult&) { called = true; });
+                   [called](const FetchResult&) { *called = true; });
     }
-    QEventLoop loop;
-    QTimer::singleShot(600, &loop, &QEventLoop::quit);
-    loop.exec();
-    EXPECT_FALSE(called);
+    // The manager reports the reply in the same emission that would run the callback.
+    ASSERT_TRUE(testing::waitFor([&] { return *finished; })) << "the reply never finished";
+    EXPECT_FALSE(*called);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "local_http_server.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include "wait_for.h"
 
 namespace qg::testing {
 
@@ -81,13 +81,7 @@ void LocalHttpServer::route(const QByteArray& path, const HttpReply& reply) { ro
 void LocalHttpServer::setFallback(Handler handler) { fallback_ = std::move(handler); }
 
 bool LocalHttpServer::waitForRequests(int count, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (requests_.size() < count && !deadline.hasExpired()) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return requests_.size() >= count;
+    return waitFor([this, count] { return requests_.size() >= count; }, timeoutMs);
 }
 
 HttpReply LocalHttpServer::text(const QByteArray& body, const QByteArray& contentType) {
