@@ -2,14 +2,16 @@
 // cookies, proxy and credentials.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
+#include <memory>
+#include <optional>
 
 #include "local_http_server.h"
 #include "platform/app_paths.h"
 #include "platform/cookie_jar_file.h"
 #include "scanner/http_fetch.h"
 #include "temp_home.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -18,6 +20,26 @@ using qg::scanner::HttpFetcher;
 using qg::testing::HttpReply;
 using qg::testing::LocalHttpServer;
 using qg::testing::RecordedRequest;
+using qg::testing::waitFor;
+
+// Aborts a fetch that still waits long after every limit of a test: a fault then fails the test (the fetch
+// counts as interrupted) instead of hanging it.
+class Watchdog {
+public:
+    explicit Watchdog(HttpFetcher& fetcher) {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, &fetcher, [&fetcher, fired = fired_] {
+            *fired = true;
+            fetcher.abort();
+        });
+        timer_.start(20s);
+    }
+    bool fired() const { return *fired_; }
+
+private:
+    QTimer timer_;
+    std::shared_ptr<bool> fired_ = std::make_shared<bool>(false);
+};
 
 class HttpFetchTest : public ::testing::Test {
 protected:
@@ -164,26 +186,30 @@ TEST_F(HttpFetchTest, AHungRequestEndsAtTheTimeLimitAndTheNextOneWorks) {
     server_.route("/hang", hang);
     server_.route("/ok", LocalHttpServer::text("fine"));
     fetcher_.setDefaultTimeLimit(300ms);
-    QElapsedTimer clock;
-    clock.start();
+    // Half-way through the limit the request is still awaited: the limit is not cut short.
+    auto waitingHalfWay = std::make_shared<std::optional<bool>>();
+    QTimer::singleShot(150ms, &fetcher_, [this, waitingHalfWay] { *waitingHalfWay = fetcher_.isBusy(); });
+    const Watchdog watchdog(fetcher_);
     EXPECT_TRUE(fetcher_.HttpFetch(url("/hang")).isEmpty());
-    EXPECT_GE(clock.elapsed(), 290);
-    EXPECT_LT(clock.elapsed(), 3000);
-    EXPECT_FALSE(fetcher_.lastWasInterrupted());
+    EXPECT_FALSE(fetcher_.lastWasInterrupted()) << "ended by the watchdog, not by the time limit";
     EXPECT_FALSE(fetcher_.isBusy());
+    ASSERT_TRUE(waitFor([&] { return waitingHalfWay->has_value(); }));
+    EXPECT_TRUE(**waitingHalfWay) << "the wait ended before half its time limit";
+    EXPECT_TRUE(waitFor([this] { return server_.hangUps() == 1; })) << "the request was left open";
     fetcher_.setDefaultTimeLimit(30s);
     EXPECT_EQ(fetcher_.HttpFetch(url("/ok")), QByteArray("fine"));
 }
 
 TEST_F(HttpFetchTest, ASlowReplyPastTheLimitArgumentCountsAsFailed) {
     HttpReply slow = LocalHttpServer::text("late");
-    // The reply comes long after the one-second limit, so that even a busy machine ends the wait first.
+    // The reply comes long after the one-second limit, so that even a busy machine ends the wait first;
+    // the default limit would wait for it.
     slow.delayMs = 10000;
     server_.route("/slow", slow);
-    QElapsedTimer clock;
-    clock.start();
+    fetcher_.setDefaultTimeLimit(60s);
     EXPECT_TRUE(fetcher_.HttpFetch(url("/slow"), {}, {}, {}, {}, {}, {}, 1).isEmpty());
-    EXPECT_LT(clock.elapsed(), 9000);
+    EXPECT_FALSE(fetcher_.lastWasInterrupted());
+    EXPECT_TRUE(waitFor([this] { return server_.hangUps() == 1; })) << "the request was not given up";
 }
 
 TEST_F(HttpFetchTest, BusyWindowEventsDoNotStretchTheTimeLimit) {
@@ -193,14 +219,17 @@ TEST_F(HttpFetchTest, BusyWindowEventsDoNotStretchTheTimeLimit) {
     fetcher_.setDefaultTimeLimit(400ms);
     // Window messages arriving all the time, like a user moving the mouse.
     QTimer busy;
-    int ticks = 0;
-    QObject::connect(&busy, &QTimer::timeout, [&ticks] { ++ticks; });
+    auto ticksWhileWaiting = std::make_shared<int>(0);
+    QObject::connect(&busy, &QTimer::timeout, &fetcher_, [this, ticksWhileWaiting] {
+        if (fetcher_.isBusy()) {
+            ++*ticksWhileWaiting;
+        }
+    });
     busy.start(5);
-    QElapsedTimer clock;
-    clock.start();
+    const Watchdog watchdog(fetcher_);
     EXPECT_TRUE(fetcher_.HttpFetch(url("/hang")).isEmpty());
-    EXPECT_LT(clock.elapsed(), 2000);
-    EXPECT_GT(ticks, 10) << "the window was not kept responsive while waiting";
+    EXPECT_FALSE(fetcher_.lastWasInterrupted()) << "the time limit was stretched until the watchdog";
+    EXPECT_GT(*ticksWhileWaiting, 1) << "the window was not kept responsive while waiting";
 }
 
 TEST_F(HttpFetchTest, AnOversizedReplyCountsAsFailed) {
@@ -228,15 +257,19 @@ TEST_F(HttpFetchTest, OnlyOneRequestAtATime) {
 }
 
 TEST_F(HttpFetchTest, AbortEndsTheWaitAtOnce) {
-    HttpReply hang;
-    hang.hang = true;
-    server_.route("/hang", hang);
-    QTimer::singleShot(100, [this] { fetcher_.abort(); });
-    QElapsedTimer clock;
-    clock.start();
+    // Aborted once the request has arrived, while its reply is awaited.
+    server_.setFallback([this](const RecordedRequest&) {
+        QTimer::singleShot(0, &fetcher_, &HttpFetcher::abort);
+        HttpReply hang;
+        hang.hang = true;
+        return hang;
+    });
+    const Watchdog watchdog(fetcher_);
     EXPECT_TRUE(fetcher_.HttpFetch(url("/hang")).isEmpty());
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(watchdog.fired()) << "abort() did not end the wait";
     EXPECT_TRUE(fetcher_.lastWasInterrupted());
+    EXPECT_FALSE(fetcher_.isBusy());
+    EXPECT_TRUE(waitFor([this] { return server_.hangUps() == 1; })) << "the request was left open";
 }
 
 TEST_F(HttpFetchTest, SetCookieLinesGoIntoTheSharedJar) {

@@ -24,6 +24,7 @@
 #include "scanner/slot_table.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -378,13 +379,13 @@ TEST_F(ScannerWindowTest, ClosingTheWindowDuringAScanEndsItAtOnce) {
         return hang;
     });
     window_->nameList()->setText(QStringLiteral("a\r\nb\r\nc\r\n"));
-    QElapsedTimer clock;
-    clock.start();
     button("start")->click();
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(askedNames(), QStringList{"a"});
+    EXPECT_TRUE(window_->fetcher()->lastWasInterrupted()) << "the wait did not end with the window";
     EXPECT_FALSE(window_->scanControl().isRunning());
     EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(qg::testing::waitFor([this] { return server_.hangUps() == 1; }))
+        << "the request was left open";
 }
 
 TEST_F(ScannerWindowTest, ClearListKeepsResultsAndClearResultsKeepsTheList) {

@@ -1,7 +1,6 @@
 // The shell's bounded GET against a local server: whole bodies, failures, the time limit and the size limit.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -74,12 +73,11 @@ TEST_F(HttpGetTest, AServerThatNeverAnswersIsGivenUpAfterTheTimeLimit) {
     testing::HttpReply hang;
     hang.hang = true;
     server.route("/slow", hang);
-    QElapsedTimer clock;
-    clock.start();
     const auto result = fetch(server.baseUrl() + "/slow", 300);
     ASSERT_TRUE(result) << "the callback never ran";
     EXPECT_FALSE(result->ok);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(result->status, 0);
+    EXPECT_TRUE(testing::waitFor([this] { return server.hangUps() == 1; })) << "the request was left open";
 }
 
 TEST_F(HttpGetTest, ABodyOverTheSizeLimitIsRefused) {

@@ -12,6 +12,10 @@ namespace qg::testing {
 
 namespace {
 
+// Set on a connection once its request has arrived, and once its answer is on the way.
+constexpr char kRequested[] = "qgRequested";
+constexpr char kAnswered[] = "qgAnswered";
+
 // Parses a complete head and body out of buffer; false while more bytes are needed.
 bool parseRequest(const QByteArray& buffer, RecordedRequest& request) {
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
@@ -68,17 +72,29 @@ LocalHttpServer::LocalHttpServer(QObject* parent) : QObject(parent), server_(new
 
 LocalHttpServer::~LocalHttpServer() = default;
 
-bool LocalHttpServer::start() { return server_->listen(QHostAddress::LocalHost, 0); }
+bool LocalHttpServer::start() {
+    return server_->listen(QHostAddress::LocalHost, 0);
+}
 
-quint16 LocalHttpServer::port() const { return server_->serverPort(); }
+quint16 LocalHttpServer::port() const {
+    return server_->serverPort();
+}
 
-QString LocalHttpServer::baseUrl() const { return QStringLiteral("http://") + hostAndPort(); }
+QString LocalHttpServer::baseUrl() const {
+    return QStringLiteral("http://") + hostAndPort();
+}
 
-QString LocalHttpServer::hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+QString LocalHttpServer::hostAndPort() const {
+    return QStringLiteral("127.0.0.1:%1").arg(port());
+}
 
-void LocalHttpServer::route(const QByteArray& path, const HttpReply& reply) { routes_.insert(path, reply); }
+void LocalHttpServer::route(const QByteArray& path, const HttpReply& reply) {
+    routes_.insert(path, reply);
+}
 
-void LocalHttpServer::setFallback(Handler handler) { fallback_ = std::move(handler); }
+void LocalHttpServer::setFallback(Handler handler) {
+    fallback_ = std::move(handler);
+}
 
 bool LocalHttpServer::waitForRequests(int count, int timeoutMs) {
     return waitFor([this, count] { return requests_.size() >= count; }, timeoutMs);
@@ -91,7 +107,9 @@ HttpReply LocalHttpServer::text(const QByteArray& body, const QByteArray& conten
     return reply;
 }
 
-HttpReply LocalHttpServer::html(const QByteArray& body) { return text(body, "text/html; charset=utf-8"); }
+HttpReply LocalHttpServer::html(const QByteArray& body) {
+    return text(body, "text/html; charset=utf-8");
+}
 
 void LocalHttpServer::onNewConnection() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
@@ -99,6 +117,9 @@ void LocalHttpServer::onNewConnection() {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             pending_.remove(socket);
+            if (socket->property(kRequested).toBool() && !socket->property(kAnswered).toBool()) {
+                ++hangUps_;
+            }
             socket->deleteLater();
         });
     }
@@ -112,6 +133,7 @@ void LocalHttpServer::onReadyRead(QTcpSocket* socket) {
         return;
     }
     pending_.remove(socket);
+    socket->setProperty(kRequested, true);
     requests_.append(request);
     answer(socket, request);
 }
@@ -139,6 +161,7 @@ void LocalHttpServer::answer(QTcpSocket* socket, const RecordedRequest& request)
     QPointer<QTcpSocket> guarded(socket);
     auto send = [guarded, bytes] {
         if (guarded) {
+            guarded->setProperty(kAnswered, true);
             guarded->write(bytes);
             guarded->disconnectFromHost();
         }

@@ -23,7 +23,7 @@ struct RecordedRequest {
     HeaderList headers;
     QByteArray body;
 
-    QByteArray path() const;  // target without the query
+    QByteArray path() const;                          // target without the query
     QByteArray header(const QByteArray& name) const;  // first header of that name, ignoring case
 };
 
@@ -32,8 +32,8 @@ struct HttpReply {
     QByteArray reason = "OK";
     HeaderList headers;  // Content-Length and Connection are added by the server
     QByteArray body;
-    int delayMs = 0;      // answer only after this long
-    bool hang = false;    // never answer (the connection stays open until the server stops)
+    int delayMs = 0;    // answer only after this long
+    bool hang = false;  // never answer (the connection stays open until the server stops)
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, for tests and benchmarks. It runs in the
@@ -61,9 +61,12 @@ public:
     void clearRequests() { requests_.clear(); }
     // Spins the event loop until at least count requests have arrived or the time is up.
     bool waitForRequests(int count, int timeoutMs = 5000);
+    // Requests whose client closed the connection before the answer was sent: given up or aborted.
+    int hangUps() const { return hangUps_; }
 
     // Plain-text helpers.
-    static HttpReply text(const QByteArray& body, const QByteArray& contentType = "text/plain; charset=utf-8");
+    static HttpReply text(const QByteArray& body,
+                          const QByteArray& contentType = "text/plain; charset=utf-8");
     static HttpReply html(const QByteArray& body);
 
 private:
@@ -76,6 +79,7 @@ private:
     Handler fallback_;
     QList<RecordedRequest> requests_;
     QHash<QTcpSocket*, QByteArray> pending_;
+    int hangUps_ = 0;
 };
 
 }  // namespace qg::testing
