@@ -165,9 +165,7 @@ TEST_F(PaneTest, DeletingACategoryDeletesItsLinks) {
     // that no category would ever show.
     h.dialogs.messages.clear();
     h.dialogs.textAnswers.enqueue(std::nullopt);
-    h.whenBookmarkDialogOpens([](BookmarkDialog&) {});
-    h.pane().addButton()->click();
-    EXPECT_FALSE(h.bookmarkDialogOpened());
+    EXPECT_FALSE(h.withBookmarkDialog([&] { h.pane().addButton()->click(); }, [](BookmarkDialog&) {}));
     EXPECT_EQ(h.dialogs.textPrompts, QStringList{u8("请输入新目录分类名称。")});
 }
 
@@ -239,15 +237,14 @@ TEST_F(PaneTest, TheBookmarkDialogAddsTheCurrentPageToTheCategory) {
     h.host.pageUrl = "http://zh.wikipedia.example/";
     h.select(h.node({"Empty"}));
     h.dialogs.messageAnswers.enqueue(MessageAnswer::Ok);  // "是否保存？"
-    h.whenBookmarkDialogOpens([&](BookmarkDialog& dialog) {
+    const auto steps = [&](BookmarkDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), u8("添加到收藏夹"));
         EXPECT_EQ(dialog.titleEdit()->text(), u8("维基百科"));
         EXPECT_EQ(dialog.addressEdit()->text(), "http://zh.wikipedia.example/");
         dialog.okButton()->click();
         EXPECT_FALSE(dialog.isVisible());
-    });
-    h.pane().addButton()->click();
-    EXPECT_TRUE(h.bookmarkDialogOpened());
+    };
+    ASSERT_TRUE(h.withBookmarkDialog([&] { h.pane().addButton()->click(); }, steps));
     EXPECT_EQ(h.shown(), (QList<Shown>{{u8("是否保存？"), u8("提示"), OkCancel, Info},
                                        {u8("恭喜你，网站添加成功。"), u8("提示"), Ok, Info}}));
     EXPECT_EQ(h.links().last(), (StoredLink{"Empty", u8("维基百科"), "http://zh.wikipedia.example/", 0}));
@@ -275,14 +272,13 @@ TEST_P(PaneRefusedAddTest, StoresNothing) {
     const QList<StoredLink> before = h.links();
     h.rightClick(h.node({"Empty"}));
     bool stayedOpen = false;
-    h.whenBookmarkDialogOpens([&](BookmarkDialog& dialog) {
+    const auto steps = [&](BookmarkDialog& dialog) {
         dialog.titleEdit()->setText(u8(c.title));
         dialog.addressEdit()->setText(u8(c.address));
         dialog.okButton()->click();
         stayedOpen = dialog.isVisible();
-    });
-    h.chooseMenuItem(u8("添加"));
-    EXPECT_TRUE(h.bookmarkDialogOpened());
+    };
+    ASSERT_TRUE(h.withBookmarkDialog([&] { h.chooseMenuItem(u8("添加")); }, steps));
     EXPECT_EQ(h.dialogs.messageTexts(), c.messages);
     EXPECT_EQ(stayedOpen, c.staysOpen);
     EXPECT_EQ(h.links(), before);
@@ -318,7 +314,7 @@ TEST_F(PaneTest, TheBookmarkDialogChangesALink) {
     h.node({u8("新闻")})->setExpanded(true);
     h.rightClick(h.node({u8("新闻"), "Sina"}));
     h.dialogs.messageAnswers.enqueue(MessageAnswer::Ok);
-    h.whenBookmarkDialogOpens([&](BookmarkDialog& dialog) {
+    const auto steps = [&](BookmarkDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), u8("书签"));
         EXPECT_EQ(dialog.titleEdit()->text(), "Sina");
         EXPECT_EQ(dialog.addressEdit()->text(), "http://sina.example/");
@@ -326,8 +322,8 @@ TEST_F(PaneTest, TheBookmarkDialogChangesALink) {
         dialog.addressEdit()->setText("http://sina.example/news");
         dialog.okButton()->click();
         EXPECT_FALSE(dialog.isVisible());
-    });
-    h.chooseMenuItem(u8("修改"));
+    };
+    ASSERT_TRUE(h.withBookmarkDialog([&] { h.chooseMenuItem(u8("修改")); }, steps));
     EXPECT_EQ(h.shown(), (QList<Shown>{{u8("是否保存修改？"), u8("提示"), OkCancel, Info}}));
     EXPECT_EQ(h.links()[0], (StoredLink{u8("新闻"), u8("新浪"), "http://sina.example/news", 0}));
     EXPECT_EQ(h.treeShape(), u8("全部{Empty:0 新闻:1{BBC:2 新浪:2}}"));
@@ -352,15 +348,15 @@ TEST_P(PaneRefusedChangeTest, KeepsTheDialogOpenAndTheRowsAsTheyWere) {
     h.rightClick(h.node({u8("新闻"), "Sina"}));
     QString focused;
     bool stayedOpen = false;
-    h.whenBookmarkDialogOpens([&](BookmarkDialog& dialog) {
+    const auto steps = [&](BookmarkDialog& dialog) {
         dialog.titleEdit()->setText(u8(c.title));
         dialog.addressEdit()->setText(u8(c.address));
         dialog.okButton()->setFocus();
         dialog.okButton()->click();
         stayedOpen = dialog.isVisible();
         focused = dialog.focusWidget() != nullptr ? dialog.focusWidget()->objectName() : QString();
-    });
-    h.chooseMenuItem(u8("修改"));
+    };
+    ASSERT_TRUE(h.withBookmarkDialog([&] { h.chooseMenuItem(u8("修改")); }, steps));
     QList<Shown> expected;
     if (c.asksToSave) {
         expected.append({u8("是否保存修改？"), u8("提示"), OkCancel, Info});

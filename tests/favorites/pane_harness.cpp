@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <memory>
 #include <ostream>
 
 namespace qg::testing {
@@ -156,24 +157,27 @@ void PaneHarness::processEvents() {
     }
 }
 
-void PaneHarness::whenBookmarkDialogOpens(std::function<void(favorites::BookmarkDialog&)> steps) {
-    dialogOpened_ = false;
-    auto* poll = new QTimer(&window);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [this, poll, steps = std::move(steps)] {
+bool PaneHarness::withBookmarkDialog(const std::function<void()>& action,
+                                     const std::function<void(favorites::BookmarkDialog&)>& steps) {
+    // The dialog runs its own event loop: a timer of this call finds it there.
+    auto opened = std::make_shared<bool>(false);
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, opened, steps] {
         auto* dialog = qobject_cast<favorites::BookmarkDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr || !dialog->isVisible()) {
             return;
         }
-        poll->stop();
-        poll->deleteLater();
-        dialogOpened_ = true;
+        poll.stop();
+        *opened = true;
         steps(*dialog);
         if (dialog->isVisible()) {
             dialog->reject();
         }
     });
-    poll->start();
+    poll.start();
+    action();
+    return *opened;
 }
 
 }  // namespace qg::testing

@@ -65,9 +65,10 @@ public:
     void chooseMenuItem(const QString& text);  // the item of the shown menu
     void processEvents();
 
-    // Runs steps on the bookmark dialog once the pane has opened it, then closes it if still open.
-    void whenBookmarkDialogOpens(std::function<void(favorites::BookmarkDialog&)> steps);
-    bool bookmarkDialogOpened() const { return dialogOpened_; }
+    // Runs action; when it opens the bookmark dialog, runs steps on it and then closes it if still open.
+    // True when the dialog opened. The steps run only within this call.
+    bool withBookmarkDialog(const std::function<void()>& action,
+                            const std::function<void(favorites::BookmarkDialog&)>& steps);
 
     StoreFixture fixture;
     ScriptedDialogs dialogs;
@@ -76,7 +77,6 @@ public:
 
 private:
     favorites::FavoritesPane* pane_;
-    bool dialogOpened_ = false;
 };
 
 }  // namespace qg::testing

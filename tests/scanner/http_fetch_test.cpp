@@ -242,16 +242,21 @@ TEST_F(HttpFetchTest, AnOversizedReplyCountsAsFailed) {
 
 TEST_F(HttpFetchTest, OnlyOneRequestAtATime) {
     HttpReply slow = LocalHttpServer::text("first");
-    slow.delayMs = 300;
-    server_.route("/slow", slow);
+    slow.delayMs = 300;  // the reply comes after the second call, made as soon as the first request arrived
     server_.route("/other", LocalHttpServer::text("second"));
-    QByteArray nested = "not called";
-    QTimer::singleShot(50, [&] {
-        EXPECT_TRUE(fetcher_.isBusy());
-        nested = fetcher_.HttpFetch(url("/other"));
+    auto busy = std::make_shared<bool>(false);
+    auto nested = std::make_shared<std::optional<QByteArray>>();
+    server_.setFallback([this, slow, busy, nested](const RecordedRequest&) {
+        QTimer::singleShot(0, &fetcher_, [this, busy, nested] {
+            *busy = fetcher_.isBusy();
+            *nested = fetcher_.HttpFetch(url("/other"));
+        });
+        return slow;
     });
     EXPECT_EQ(fetcher_.HttpFetch(url("/slow")), QByteArray("first"));
-    EXPECT_TRUE(nested.isEmpty());
+    ASSERT_TRUE(nested->has_value()) << "the second call was not made while the first waited";
+    EXPECT_TRUE(*busy);
+    EXPECT_TRUE(nested->value().isEmpty());
     ASSERT_EQ(server_.requests().size(), 1);
     EXPECT_EQ(server_.requests().first().path(), QByteArray("/slow"));
 }

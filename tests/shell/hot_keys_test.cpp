@@ -27,7 +27,7 @@ protected:
         ShellOptions options = defaultOptions();
         options.registerHotKeys = true;
         openWindow(options);
-        QObject::connect(&window->hotKeyDispatcher(), &HotKeyDispatcher::dispatched,
+        QObject::connect(&window->hotKeyDispatcher(), &HotKeyDispatcher::dispatched, window.get(),
                          [this](HotKey key) { received << key; });
     }
 

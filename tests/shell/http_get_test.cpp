@@ -1,11 +1,9 @@
 // The shell's bounded GET against a local server: whole bodies, failures, the time limit and the size limit.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
-#include <QTimer>
 #include <memory>
 
 #include "local_http_server.h"
@@ -19,21 +17,16 @@ class HttpGetTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.start()); }
 
-    // Fetches path and waits for the answer (at most 10 s).
+    // Fetches url and waits for the answer (at most 10 s); an answer after that goes nowhere.
     std::optional<FetchResult> fetch(const QString& url, int timeoutMs,
                                      qint64 maxBytes = kDefaultFetchMaxBytes) {
-        std::optional<FetchResult> answer;
-        QEventLoop loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        auto answer = std::make_shared<std::optional<FetchResult>>();
+        QObject caller;
         fetchWhole(
-            manager, QUrl(url), timeoutMs, &loop,
-            [&](const FetchResult& result) {
-                answer = result;
-                loop.quit();
-            },
+            manager, QUrl(url), timeoutMs, &caller, [answer](const FetchResult& result) { *answer = result; },
             maxBytes);
-        loop.exec();
-        return answer;
+        testing::waitFor([&] { return answer->has_value(); });
+        return *answer;
     }
 
     testing::LocalHttpServer server;
