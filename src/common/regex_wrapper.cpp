@@ -25,6 +25,8 @@ namespace {
 constexpr qint64 kSearchBudgetNs = 2'000'000'000;
 
 // Nanoseconds of processor time used by the calling thread (by the process where threads are not counted).
+// A system call even where the vDSO serves the wall clocks: microseconds in a virtual machine, more than a
+// short match costs.
 qint64 processorTimeNs() {
 #ifdef CLOCK_THREAD_CPUTIME_ID
     timespec time{};
@@ -34,12 +36,52 @@ qint64 processorTimeNs() {
     return qint64(clock()) * (1000000000 / CLOCKS_PER_SEC);
 }
 
+#if defined(CLOCK_THREAD_CPUTIME_ID) && defined(CLOCK_MONOTONIC_COARSE)
+// The thread's processor time cannot grow faster than the wall clock, whose coarse reading the vDSO gives
+// in nanoseconds (it lags by at most its resolution, taken off as a margin).
+constexpr bool kWallClockBoundsProcessorTime = true;
+constexpr clockid_t kWallClock = CLOCK_MONOTONIC_COARSE;
+#else
+// Without a per-thread clock, the process's processor time may grow faster than the wall clock.
+constexpr bool kWallClockBoundsProcessorTime = false;
+constexpr clockid_t kWallClock = CLOCK_MONOTONIC;
+#endif
+
+qint64 wallClockNs() {
+    timespec time{};
+    clock_gettime(kWallClock, &time);
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+qint64 wallClockResolutionNs() {
+    static const qint64 resolutionNs = [] {
+        timespec resolution{};
+        if (clock_getres(kWallClock, &resolution) != 0)
+            return qint64(10'000'000);
+        return qint64(resolution.tv_sec) * 1000000000 + resolution.tv_nsec;
+    }();
+    return resolutionNs;
+}
+
+// Reads the processor-time clock only once the wall clock says the budget could be used up: a search of
+// thousands of matches checks its budget after each one at the cost of a few nanoseconds, and a runaway
+// search still ends as soon as it has used its budget of processor time, however busy the machine is.
 class SearchClock {
 public:
-    bool hasExpired() const { return processorTimeNs() - start_ > kSearchBudgetNs; }
+    bool hasExpired() {
+        if (kWallClockBoundsProcessorTime && wallClockNs() < nextCheckAt_)
+            return false;
+        const qint64 used = processorTimeNs() - start_;
+        if (used > kSearchBudgetNs)
+            return true;
+        nextCheckAt_ = wallClockNs() + (kSearchBudgetNs - used) - margin_;
+        return false;
+    }
 
 private:
     qint64 start_ = processorTimeNs();
+    qint64 margin_ = kWallClockBoundsProcessorTime ? wallClockResolutionNs() : 0;
+    qint64 nextCheckAt_ = kWallClockBoundsProcessorTime ? wallClockNs() + kSearchBudgetNs - margin_ : 0;
 };
 
 // Start positions tried by one call to PCRE2, each with a small step limit: one call stays under about
@@ -158,7 +200,7 @@ struct RegexWrapper::Program {
             return at > 0 && at < length && QChar::isLowSurrogate(text[at].unicode()) &&
                    QChar::isHighSurrogate(text[at - 1].unicode());
         };
-        const SearchClock clock;
+        SearchClock clock;
         PCRE2_SIZE start = 0;
         PCRE2_SIZE carefulUntil = 0;  // start positions up to here are tried one per call
         bool careful = false;
