@@ -56,38 +56,32 @@ void BrowserPage::load(const QUrl& url) {
 }
 
 void BrowserPage::reload() {
-    if (page_) {
-        page_->triggerAction(QWebEnginePage::Reload);
-    }
+    trigger(QWebEnginePage::Reload);
 }
 
 void BrowserPage::back() {
-    if (page_) {
-        page_->triggerAction(QWebEnginePage::Back);
-    }
+    trigger(QWebEnginePage::Back);
 }
 
 void BrowserPage::forward() {
-    if (page_) {
-        page_->triggerAction(QWebEnginePage::Forward);
-    }
+    trigger(QWebEnginePage::Forward);
 }
 
 void BrowserPage::stop() {
-    if (page_) {
-        page_->triggerAction(QWebEnginePage::Stop);
-    }
+    trigger(QWebEnginePage::Stop);
 }
 
 void BrowserPage::copy() {
-    if (page_) {
-        page_->triggerAction(QWebEnginePage::Copy);
-    }
+    trigger(QWebEnginePage::Copy);
 }
 
 void BrowserPage::paste() {
+    trigger(QWebEnginePage::Paste);
+}
+
+void BrowserPage::trigger(QWebEnginePage::WebAction action) {
     if (page_) {
-        page_->triggerAction(QWebEnginePage::Paste);
+        page_->triggerAction(action);
     }
 }
 

@@ -56,6 +56,7 @@ private:
         ScriptDone done;
     };
 
+    void trigger(QWebEnginePage::WebAction action);
     void answer(quint64 id, const ScriptResult& result);
     void answerAll(ScriptOutcome outcome);
 

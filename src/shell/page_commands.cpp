@@ -20,26 +20,24 @@ PageCommands::PageCommands(const ShellContext& context, QObject* parent)
 }
 
 void PageCommands::back() {
-    if (Page* page = pages_.targetPage()) {
-        page->back();
-    }
+    onTarget(&Page::back);
 }
 
 void PageCommands::forward() {
-    if (Page* page = pages_.targetPage()) {
-        page->forward();
-    }
+    onTarget(&Page::forward);
 }
 
 void PageCommands::refresh() {
-    if (Page* page = pages_.targetPage()) {
-        page->reload();
-    }
+    onTarget(&Page::reload);
 }
 
 void PageCommands::stop() {
+    onTarget(&Page::stop);
+}
+
+void PageCommands::onTarget(void (Page::*command)()) {
     if (Page* page = pages_.targetPage()) {
-        page->stop();
+        (page->*command)();
     }
 }
 

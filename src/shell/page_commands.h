@@ -25,6 +25,8 @@ public:
     void home();
 
 private:
+    void onTarget(void (Page::*command)());
+
     PageProvider& pages_;
     QString homePage_;
 };
