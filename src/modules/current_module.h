@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "modules/form_module.h"
+
+// The module that the runner and the posting mode use. The main program holds one from start to exit; the
+// module manager replaces it on save and load. Its text, header and fields always describe the same module:
+// every change of the text parses the other two at once.
+namespace qg::modules {
+
+class CurrentModule {
+public:
+    // No module: empty text, empty header and fields.
+    bool isEmpty() const { return text_.isEmpty(); }
+
+    // The whole module text as in the file.
+    const QString& text() const { return text_; }
+    // [mode, forumType]; empty while there is no module.
+    const QStringList& header() const { return header_; }
+    // All step fields, seven per step; an incomplete group at the end is kept, but is no step.
+    const QStringList& fields() const { return fields_; }
+    // The runner's end bound.
+    qsizetype fieldCount() const { return fields_.size(); }
+
+    QString mode() const { return header_.value(0); }
+    QString forumType() const { return header_.value(1); }
+
+    // The module the text describes, without a name (the text does not hold one).
+    FormModule module() const;
+
+    // Makes text the current module; the empty text leaves no module.
+    void setText(const QString& text);
+    // Makes the text of module the current module.
+    void setModule(const FormModule& module);
+    void clear() { setText(QString()); }
+
+private:
+    QString text_;
+    QStringList header_;
+    QStringList fields_;
+};
+
+}  // namespace qg::modules

@@ -1,0 +1,57 @@
+#include "modules/module_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/gbk_text.h"
+#include "modules/module_text.h"
+#include "platform/app_paths.h"
+#include "platform/atomic_file.h"
+
+namespace qg::modules {
+
+QString moduleFolder() {
+    return platform::programPath(QStringLiteral("Module"));
+}
+
+bool isValidModuleName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(u'\0')) && name.isValidUtf16();
+}
+
+QString moduleFilePath(const QString& folder, const QString& name) {
+    if (!isValidModuleName(name)) {
+        return {};
+    }
+    return folder + u'/' + name + QStringLiteral(".wmk");
+}
+
+ModuleWriteResult writeModuleFile(const QString& folder, const FormModule& module) {
+    const QString path = moduleFilePath(folder, module.name);
+    if (path.isEmpty()) {
+        return {false, QStringLiteral("not a valid module name: \"%1\"").arg(module.name)};
+    }
+    if (const auto unsavable = findUnsavableField(module)) {
+        return {false, unsavable->message()};
+    }
+    const platform::FileWriteResult result =
+        platform::writeFileAtomically(path, text::toGbk(buildModuleText(module)));
+    return {result.written, result.reason};
+}
+
+std::optional<QString> readModuleText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return text::fromGbk(bytes);
+}
+
+QString moduleNameFromPath(const QString& path) {
+    return QFileInfo(path).completeBaseName();
+}
+
+}  // namespace qg::modules
