@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "common/regex_syntax.h"
@@ -47,9 +48,11 @@ constexpr bool kWallClockBoundsProcessorTime = false;
 constexpr clockid_t kWallClock = CLOCK_MONOTONIC;
 #endif
 
-qint64 wallClockNs() {
+// Nothing where the wall clock cannot tell how little processor time was used.
+std::optional<qint64> wallClockNs() {
     timespec time{};
-    clock_gettime(kWallClock, &time);
+    if (!kWallClockBoundsProcessorTime || clock_gettime(kWallClock, &time) != 0)
+        return std::nullopt;
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
@@ -68,20 +71,30 @@ qint64 wallClockResolutionNs() {
 // search still ends as soon as it has used its budget of processor time, however busy the machine is.
 class SearchClock {
 public:
+    SearchClock() {
+        const std::optional<qint64> wall = wallClockNs();  // read first: it then bounds all time used after
+        start_ = processorTimeNs();
+        scheduleCheck(wall, 0);
+    }
+
     bool hasExpired() {
-        if (kWallClockBoundsProcessorTime && wallClockNs() < nextCheckAt_)
+        const std::optional<qint64> wall = wallClockNs();
+        if (wall && *wall < nextCheckAt_)
             return false;
         const qint64 used = processorTimeNs() - start_;
         if (used > kSearchBudgetNs)
             return true;
-        nextCheckAt_ = wallClockNs() + (kSearchBudgetNs - used) - margin_;
+        scheduleCheck(wall, used);
         return false;
     }
 
 private:
-    qint64 start_ = processorTimeNs();
-    qint64 margin_ = kWallClockBoundsProcessorTime ? wallClockResolutionNs() : 0;
-    qint64 nextCheckAt_ = kWallClockBoundsProcessorTime ? wallClockNs() + kSearchBudgetNs - margin_ : 0;
+    void scheduleCheck(std::optional<qint64> wall, qint64 used) {
+        nextCheckAt_ = wall ? *wall + (kSearchBudgetNs - used) - wallClockResolutionNs() : LLONG_MIN;
+    }
+
+    qint64 start_ = 0;
+    qint64 nextCheckAt_ = LLONG_MIN;  // wall-clock reading before which the budget cannot be used up
 };
 
 // Start positions tried by one call to PCRE2, each with a small step limit: one call stays under about
