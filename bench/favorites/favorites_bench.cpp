@@ -1,6 +1,7 @@
 // Times of the favorites at the sizes a heavy user reaches:
 // - rebuildTree of the pane over 100 categories x 100 links (the call, and the call with the first paint);
 // - import of 10,000 shortcut files in 100 subfolders into an empty store (scan + import transaction);
+// - look-ups by name, address and category in a 10,000-link database, the text in another letter case;
 // - shutdown compaction (close + compact) of a 10,000-link database.
 // Usage: favorites_bench [rounds]; needs a display (scripts/with-display.sh) for the pane.
 #include <QApplication>
@@ -143,6 +144,44 @@ int main(int argc, char** argv) {
                    }),
            100);
     pane.hide();
+
+    // Look-ups as the bookmark dialog and the pane make them, the text in another letter case than stored.
+    int found = 0;
+    report("1,000 counts by name (countLinksWithName)",
+           measure(rounds, nothing,
+                   [&] {
+                       for (int index = 0; index < 1000; ++index) {
+                           found +=
+                               store.countLinksWithName(linkName(index % 100, index * 7 % 100).toUpper());
+                       }
+                   }),
+           50);
+    report("1,000 counts by address (countLinksWithAddress)",
+           measure(rounds, nothing,
+                   [&] {
+                       for (int index = 0; index < 1000; ++index) {
+                           found += store.countLinksWithAddress(
+                               linkAddress(index % 100, index * 7 % 100).toUpper());
+                       }
+                   }),
+           50);
+    report("1,000 category checks (categoryExists)",
+           measure(rounds, nothing,
+                   [&] {
+                       for (int index = 0; index < 1000; ++index) {
+                           found += store.categoryExists(categoryName(index % 100).toUpper()) ? 1 : 0;
+                       }
+                   }),
+           50);
+    report("100 category listings of 100 links (listLinks)",
+           measure(rounds, nothing,
+                   [&] {
+                       for (int category = 0; category < 100; ++category) {
+                           found += int(store.listLinks(categoryName(category).toUpper()).size());
+                       }
+                   }),
+           100);
+    std::printf("look-ups matched: %d (expected %d)\n", found, rounds * 13000);
 
     // Shutdown compaction of the 10,000-link database.
     const QString databasePath = store.databasePath();

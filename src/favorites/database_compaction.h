@@ -11,6 +11,7 @@ enum class CompactOutcome {
     InUse,              // another running store holds the file open; it is left as it was
     CompactionFailed,   // the compacted copy could not be made; the file is as it was
     ReplacementFailed,  // the copy could not take the file's place; the file is as it was
+    ReadOnly,           // the store opened a newer program's file read-only; it is left as it was
 };
 
 // Puts a file in the place of another in one step; true on success.

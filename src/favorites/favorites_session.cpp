@@ -14,6 +14,11 @@ FavoritesPane* FavoritesSession::open(FavoritesHost& host, QWidget* frame) {
         platform::showMessage(
             dialogs_, frame->window(), QStringLiteral("收藏夹数据库正被另一个程序使用，请稍后再试。"),
             QStringLiteral("提示"), platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+    } else if (store_.isReadOnly()) {
+        platform::showMessage(dialogs_, frame->window(),
+                              QStringLiteral("收藏夹数据库由更新版本的程序建立，本程序只能查看，不能修改。"),
+                              QStringLiteral("提示"), platform::MessageButtons::Ok,
+                              platform::MessageIcon::Warning);
     }
     pane_ = new FavoritesPane(store_, dialogs_, host, frame);
     QLayout* layout = frame->layout();

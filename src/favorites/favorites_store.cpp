@@ -6,6 +6,7 @@
 
 #include "accounts/keyed_file.h"
 #include "favorites/database_use_lock.h"
+#include "favorites/favorites_schema.h"
 #include "favorites/sqlite_database.h"
 #include "favorites/store_location.h"
 #include "platform/settings.h"
@@ -14,24 +15,36 @@ namespace qg::favorites {
 
 namespace {
 
-// The columns' collation makes every "=" below, the grouping and the ordering ignore letter case.
+// Text is compared through the folded copies (favorites_schema.h): every "=" below, the grouping and the
+// ordering ignore letter case, and each look-up goes through an index. Writes fill the copies.
 constexpr const char* kListCategories =
-    "select 目录分类, min(编号) from 目录分类库 group by 目录分类 order by 目录分类";
+    "select 目录分类, min(编号) from 目录分类库 group by 目录分类键 order by 目录分类键";
 constexpr const char* kListLinks =
-    "select 目录分类, 名称, 地址, 热度 from Favorites where 目录分类=?1 order by 名称, 编号";
-constexpr const char* kCategoryExists = "select 目录分类 from 目录分类库 where 目录分类=?1 limit 1";
-constexpr const char* kCountCategories = "select count(*) from 目录分类库 where 目录分类=?1";
-constexpr const char* kAddCategory = "insert into 目录分类库 (目录分类) values (?1)";
-constexpr const char* kRenameCategoryRows = "update 目录分类库 set 目录分类=?2 where 目录分类=?1";
-constexpr const char* kRenameCategoryLinks = "update Favorites set 目录分类=?2 where 目录分类=?1";
-constexpr const char* kDeleteCategoryRows = "delete from 目录分类库 where 目录分类=?1";
-constexpr const char* kDeleteCategoryLinks = "delete from Favorites where 目录分类=?1";
-constexpr const char* kAddLink = "insert into Favorites (目录分类, 名称, 地址) values (?1, ?2, ?3)";
-constexpr const char* kCountLinksWithName = "select count(*) as 总数 from Favorites where 名称=?1";
-constexpr const char* kCountLinksWithAddress = "select count(*) as 总数 from Favorites where 地址=?1";
-constexpr const char* kUpdateLink = "update Favorites set 名称=?3, 地址=?4 where 名称=?1 and 地址=?2";
-constexpr const char* kDeleteLink = "delete from Favorites where 目录分类=?1 and 名称=?2 and 地址=?3";
-constexpr const char* kRecordVisit = "update Favorites set 热度=热度+1 where 目录分类=?1 and 名称=?2";
+    "select 目录分类, 名称, 地址, 热度 from Favorites where 目录分类键=qg_fold(?1) "
+    "order by 名称键, 编号";
+constexpr const char* kCategoryExists =
+    "select 目录分类 from 目录分类库 where 目录分类键=qg_fold(?1) limit 1";
+constexpr const char* kCountCategories = "select count(*) from 目录分类库 where 目录分类键=qg_fold(?1)";
+constexpr const char* kAddCategory = "insert into 目录分类库 (目录分类, 目录分类键) values (?1, qg_fold(?1))";
+constexpr const char* kRenameCategoryRows =
+    "update 目录分类库 set 目录分类=?2, 目录分类键=qg_fold(?2) where 目录分类键=qg_fold(?1)";
+constexpr const char* kRenameCategoryLinks =
+    "update Favorites set 目录分类=?2, 目录分类键=qg_fold(?2) where 目录分类键=qg_fold(?1)";
+constexpr const char* kDeleteCategoryRows = "delete from 目录分类库 where 目录分类键=qg_fold(?1)";
+constexpr const char* kDeleteCategoryLinks = "delete from Favorites where 目录分类键=qg_fold(?1)";
+constexpr const char* kAddLink =
+    "insert into Favorites (目录分类, 名称, 地址, 目录分类键, 名称键, 地址键) "
+    "values (?1, ?2, ?3, qg_fold(?1), qg_fold(?2), qg_fold(?3))";
+constexpr const char* kCountLinksWithName = "select count(*) as 总数 from Favorites where 名称键=qg_fold(?1)";
+constexpr const char* kCountLinksWithAddress =
+    "select count(*) as 总数 from Favorites where 地址键=qg_fold(?1)";
+constexpr const char* kUpdateLink =
+    "update Favorites set 名称=?3, 地址=?4, 名称键=qg_fold(?3), 地址键=qg_fold(?4) "
+    "where 名称键=qg_fold(?1) and 地址键=qg_fold(?2)";
+constexpr const char* kDeleteLink =
+    "delete from Favorites where 目录分类键=qg_fold(?1) and 名称键=qg_fold(?2) and 地址键=qg_fold(?3)";
+constexpr const char* kRecordVisit =
+    "update Favorites set 热度=热度+1 where 目录分类键=qg_fold(?1) and 名称键=qg_fold(?2)";
 
 }  // namespace
 
@@ -57,6 +70,7 @@ bool FavoritesStore::openStore() {
 bool FavoritesStore::openDatabase(const QString& path) {
     close();
     databasePath_ = path;
+    readOnly_ = false;
     removeLeftoverCompactionFiles(path);
     // The mark first: once held, no compaction replaces the file that the connection below opens.
     DatabaseUseLock::SharedUse use = DatabaseUseLock::shared(path, useLockPatience_);
@@ -71,6 +85,7 @@ bool FavoritesStore::openDatabase(const QString& path) {
     }
     inUse_ = std::move(use.lock);
     openOutcome_ = OpenOutcome::Opened;
+    readOnly_ = database_->isReadOnly();
     return true;
 }
 
@@ -86,6 +101,9 @@ void FavoritesStore::close() {
 CompactOutcome FavoritesStore::compact() {
     if (databasePath_.isEmpty()) {
         return CompactOutcome::NoDatabase;
+    }
+    if (readOnly_) {
+        return CompactOutcome::ReadOnly;  // a newer program's file is left byte for byte as it was
     }
     return compactDatabaseFile(databasePath_);
 }
@@ -200,7 +218,7 @@ RenameResult FavoritesStore::renameCategory(const QString& oldName, const QStrin
         rollbackOwn();
         return RenameResult::FirstStatementFailed;
     }
-    if (!run(kRenameCategoryLinks, {oldName, newName})) {
+    if (!run(kRenameCategoryLinks, {oldName, newName}) || !fillMissingFoldedText(database_->handle())) {
         rollbackOwn();
         return RenameResult::SecondStatementFailed;
     }
@@ -235,7 +253,8 @@ UpdateLinkResult FavoritesStore::updateLink(const QString& oldName, const QStrin
     if (!beginOwn()) {
         return UpdateLinkResult::StatementFailed;
     }
-    if (!run(kUpdateLink, {oldName, oldAddress, newName, newAddress})) {
+    if (!run(kUpdateLink, {oldName, oldAddress, newName, newAddress}) ||
+        !fillMissingFoldedText(database_->handle())) {
         rollbackOwn();
         return UpdateLinkResult::StatementFailed;
     }

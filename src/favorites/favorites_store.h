@@ -54,6 +54,9 @@ public:
     void setUseLockPatience(std::chrono::milliseconds patience) { useLockPatience_ = patience; }
 
     bool isOpen() const;
+    // The last open found a file of a newer program: reads work, every change fails, and compaction
+    // leaves the file alone.
+    bool isReadOnly() const { return readOnly_; }
     QString databasePath() const { return databasePath_; }
 
     // Shutdown: the two halves, and both in one call.
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<SqliteDatabase> database_;
     QString databasePath_;
     OpenOutcome openOutcome_ = OpenOutcome::Failed;
+    bool readOnly_ = false;
     // Compacting a file of a hundred thousand links takes some seconds.
     std::chrono::milliseconds useLockPatience_ = std::chrono::seconds(10);
 };

@@ -9,66 +9,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "favorites/favorites_schema.h"
 #include "favorites/file_system_names.h"
 
 namespace qg::favorites {
 
-namespace {
-
-// The empty favorites database: the two tables of the original file format with their column limits, in
-// their column order. The indexes only speed up the look-ups by category, name and address.
-constexpr const char* kSchema = R"sql(
-CREATE TABLE Favorites (
-    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
-    目录分类 TEXT NOT NULL DEFAULT '' COLLATE qg_nocase CHECK (length(目录分类) <= 50),
-    地址 TEXT NOT NULL DEFAULT '' COLLATE qg_nocase CHECK (length(地址) <= 255),
-    名称 TEXT NOT NULL DEFAULT '' COLLATE qg_nocase CHECK (length(名称) <= 200),
-    热度 INTEGER NOT NULL DEFAULT 0
-);
-CREATE TABLE 目录分类库 (
-    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
-    目录分类 TEXT NOT NULL DEFAULT '' COLLATE qg_nocase CHECK (length(目录分类) <= 50)
-);
-CREATE INDEX Favorites_目录分类 ON Favorites (目录分类);
-CREATE INDEX Favorites_地址 ON Favorites (地址);
-CREATE INDEX Favorites_名称 ON Favorites (名称);
-CREATE INDEX 目录分类库_目录分类 ON 目录分类库 (目录分类);
-PRAGMA user_version = 1;
-)sql";
-
-constexpr unsigned char asciiLower(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-
-// Orders texts by their case-folded form, like QString::compare with Qt::CaseInsensitive, so that É = é and
-// Ä = ä. ASCII texts take a byte loop that gives the same order without decoding.
-int compareIgnoringCase(void*, int length1, const void* data1, int length2, const void* data2) {
-    const auto* a = static_cast<const unsigned char*>(data1);
-    const auto* b = static_cast<const unsigned char*>(data2);
-    const int common = std::min(length1, length2);
-    int index = 0;
-    for (; index < common; ++index) {
-        if ((a[index] | b[index]) & 0x80) {
-            break;
-        }
-        const unsigned char foldedA = asciiLower(a[index]);
-        const unsigned char foldedB = asciiLower(b[index]);
-        if (foldedA != foldedB) {
-            return foldedA < foldedB ? -1 : 1;
-        }
-    }
-    if (index == common) {
-        return length1 == length2 ? 0 : (length1 < length2 ? -1 : 1);
-    }
-    const QString textA = QString::fromUtf8(reinterpret_cast<const char*>(a), length1);
-    const QString textB = QString::fromUtf8(reinterpret_cast<const char*>(b), length2);
-    const int result = textA.compare(textB, Qt::CaseInsensitive);
-    return result < 0 ? -1 : (result > 0 ? 1 : 0);
-}
-
-}  // namespace
-
-SqliteDatabase::SqliteDatabase(sqlite3* db) : db_(db) {}
+SqliteDatabase::SqliteDatabase(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}
 
 SqliteDatabase::~SqliteDatabase() {
     for (const auto& [sql, cached] : statements_) {
@@ -77,17 +23,15 @@ SqliteDatabase::~SqliteDatabase() {
     sqlite3_close(db_);
 }
 
-sqlite3* SqliteDatabase::openHandle(const QString& path, bool create) {
+sqlite3* SqliteDatabase::openHandle(const QString& path, int openFlags) {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(name.constData(), &db, openFlags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
-    if (sqlite3_create_collation_v2(db, "qg_nocase", SQLITE_UTF8, nullptr, compareIgnoringCase, nullptr) !=
-        SQLITE_OK) {
+    if (!registerTextFunctions(db)) {
         sqlite3_close(db);
         return nullptr;
     }
@@ -98,7 +42,7 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::openExisting(const QString& path
     if (!QFileInfo(path).isFile()) {
         return nullptr;
     }
-    sqlite3* handle = openHandle(path, false);
+    sqlite3* handle = openHandle(path, SQLITE_OPEN_READWRITE);
     if (handle == nullptr) {
         return nullptr;
     }
@@ -108,9 +52,25 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::openExisting(const QString& path
     if (!hasTables.has_value()) {
         return nullptr;
     }
-    if (!*hasTables && !database->createSchema()) {
+    if (!*hasTables) {
+        return database->createSchema() ? std::move(database) : nullptr;
+    }
+    const std::optional<int> version = database->schemaVersion();
+    if (!version.has_value()) {
         return nullptr;
     }
+    if (*version > kSchemaVersion) {
+        // A later program's layout: read what this one understands, change nothing.
+        database.reset();
+        sqlite3* readOnly = openHandle(path, SQLITE_OPEN_READONLY);
+        return readOnly == nullptr ? nullptr
+                                   : std::unique_ptr<SqliteDatabase>(new SqliteDatabase(readOnly, true));
+    }
+    if (*version < kSchemaVersion) {
+        return database->upgradeSchema() ? std::move(database) : nullptr;
+    }
+    // Rows that another tool added or changed; when the file is busy they wait for the next open.
+    fillMissingFoldedText(database->handle());
     return database;
 }
 
@@ -126,7 +86,7 @@ bool SqliteDatabase::createEmpty(const QString& path) {
     }
     scratch.close();
     bool made = false;
-    if (sqlite3* handle = openHandle(scratch.fileName(), true)) {
+    if (sqlite3* handle = openHandle(scratch.fileName(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
         SqliteDatabase database(handle);
         made = database.createSchema();
     }
@@ -150,15 +110,35 @@ std::optional<bool> SqliteDatabase::hasTables() {
     return probe.integer(0) > 0;
 }
 
+std::optional<int> SqliteDatabase::schemaVersion() {
+    SqliteStatement probe = statement("PRAGMA user_version");
+    if (!probe.next()) {
+        return std::nullopt;
+    }
+    return int(probe.integer(0));
+}
+
 bool SqliteDatabase::createSchema() {
     if (!execute("BEGIN")) {
         return false;
     }
-    if (!execute(kSchema)) {
+    if (!execute(currentSchemaSql())) {
         execute("ROLLBACK");
         return false;
     }
     return execute("COMMIT");
+}
+
+bool SqliteDatabase::upgradeSchema() {
+    // Immediate: no other writer can slip in between the old layout read and the new one written.
+    if (!execute("BEGIN IMMEDIATE")) {
+        return false;
+    }
+    if (!upgradeFromVersion1(db_) || !execute("COMMIT")) {
+        execute("ROLLBACK");
+        return false;
+    }
+    return true;
 }
 
 bool SqliteDatabase::execute(const char* sql) {

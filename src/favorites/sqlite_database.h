@@ -10,9 +10,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // A thin owner of one SQLite connection for the favorites file: prepared statements are cached by their
-// text (a statement still in use is not handed out again), every value is bound as a parameter, and text
-// comparison ignores letter case for every letter through the collation "qg_nocase" that the schema's text
-// columns use.
+// text (a statement still in use is not handed out again) and every value is bound as a parameter.
+// Statements compare text ignoring letter case through the folded columns and qg_fold (favorites_schema.h).
 namespace qg::favorites {
 
 class SqliteStatement;
@@ -23,8 +22,10 @@ public:
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
-    // Opens a file that must already exist; never creates one. Null when the file is missing or is not a
-    // database. A database without any table (a zero-length file) gets the favorites tables.
+    // Opens a file that must already exist; never creates one. Null when the file is missing, is not a
+    // database, or an older layout could not be upgraded (the file is then as it was). A database without
+    // any table (a zero-length file) gets the favorites tables; an older layout is upgraded in one
+    // transaction; a file of a newer layout than this program knows is opened read-only.
     static std::unique_ptr<SqliteDatabase> openExisting(const QString& path);
 
     // Makes a new database file with the two empty favorites tables. Fails when the file exists.
@@ -39,12 +40,16 @@ public:
 
     QString lastError() const;
     sqlite3* handle() const { return db_; }
+    // The file has a newer layout: the connection cannot change it.
+    bool isReadOnly() const { return readOnly_; }
 
 private:
-    explicit SqliteDatabase(sqlite3* db);
-    static sqlite3* openHandle(const QString& path, bool create);
+    explicit SqliteDatabase(sqlite3* db, bool readOnly = false);
+    static sqlite3* openHandle(const QString& path, int openFlags);
     std::optional<bool> hasTables();  // nothing when the file is not a database
+    std::optional<int> schemaVersion();
     bool createSchema();
+    bool upgradeSchema();
 
     struct CachedStatement {
         sqlite3_stmt* statement = nullptr;
@@ -52,6 +57,7 @@ private:
     };
 
     sqlite3* db_;
+    bool readOnly_;
     // Node-based: a use of a statement keeps a pointer to its entry's mark.
     std::unordered_map<std::string, CachedStatement> statements_;
 };

@@ -1,6 +1,9 @@
-// Start-up of the favorites while another running program keeps the database file to itself.
+// Start-up of the favorites while another running program keeps the database file to itself, and with a
+// file that a newer version of the program wrote.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <QFile>
 #include <QFrame>
 #include <QTreeWidget>
 #include <chrono>
@@ -66,6 +69,24 @@ TEST_F(FavoritesSessionStartTest, AFileThatACompactionKeepsIsReportedAndTheNextS
     EXPECT_TRUE(nextStart.store().isOpen());
     EXPECT_EQ(dialogs.messages.size(), 1);  // nothing more to say
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 1);
+}
+
+TEST_F(FavoritesSessionStartTest, AFileOfANewerVersionIsShownReadOnlyWithAMessage) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(defaultDatabasePath()).constData(), &db), SQLITE_OK);
+    const int set = sqlite3_exec(db, "PRAGMA user_version = 3", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(set, SQLITE_OK);
+
+    FavoritesSession session(dialogs);
+    QTreeWidget* tree = openSession(session);
+    EXPECT_TRUE(session.store().isReadOnly());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, u8("收藏夹数据库由更新版本的程序建立，本程序只能查看，不能修改。"));
+    EXPECT_EQ(dialogs.messages[0].title, u8("提示"));
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 1);  // its categories are shown
+    session.closeDatabase();
+    EXPECT_EQ(session.compactDatabase(), CompactOutcome::ReadOnly);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST_P(StoreEqualityTest, EveryLookUpComparesTheSameWay) {
     const QString stored = u8(GetParam().stored);
     const QString asked = u8(GetParam().asked);
     const bool equal = GetParam().equal;
+    ASSERT_EQ(QString::compare(stored, asked, Qt::CaseInsensitive) == 0, equal);  // as Qt compares
     ASSERT_TRUE(store().addCategory(stored));
     ASSERT_TRUE(store().addLink(stored, stored, stored));
 
@@ -64,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualityCase{"http://A.example/Ä", "HTTP://a.EXAMPLE/ä", true},
                       EqualityCase{"abc", "abd", false}, EqualityCase{"a b", "ab", false},
                       EqualityCase{"abc", "abc ", false}, EqualityCase{"é", "e", false},
-                      EqualityCase{"中文", "中文网", false}));
+                      EqualityCase{"中文", "中文网", false}, EqualityCase{"\u212A", "k", true},
+                      EqualityCase{"ὈΔΥΣΣΕΎΣ", "ὀδυσσεύς", true},
+                      EqualityCase{"\U00010400", "\U00010428", true},
+                      EqualityCase{"Straße", "STRASSE", false}, EqualityCase{"ǅ", "ǆ", true}));
 
 // Column limits: a longer value makes the statement fail and stores nothing; limits count characters.
 struct LimitCase {
