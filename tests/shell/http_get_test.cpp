@@ -1,9 +1,15 @@
-// The shell's bounded GET against a local server: whole bodies, failures, the time limit and the size limit.
+// The shell's bounded GET against a local server: whole bodies, failures, the time limit and the size limit;
+// and the local server's own cookie pages.
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <algorithm>
 #include <memory>
 
 #include "local_http_server.h"
@@ -95,6 +101,39 @@ TEST_F(HttpGetTest, NoAnswerReachesACallerThatIsGone) {
     // The manager reports the reply in the same emission that would run the callback.
     ASSERT_TRUE(testing::waitFor([&] { return *finished; })) << "the reply never finished";
     EXPECT_FALSE(*called);
+}
+
+// The local server's cookie pages, through a client with a cookie jar as the cookie tests use them.
+TEST_F(HttpGetTest, TheServersCookiePagesSetEchoAndCanBeReplaced) {
+    const auto set = fetch(server.baseUrl() + "/cookies/set?sid=s1&lang=zh", 3000);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->status, 200) << "the redirect to /cookies was not followed";
+    EXPECT_EQ(QJsonDocument::fromJson(set->body).object().value("cookies").toObject(),
+              (QJsonObject{{"sid", "s1"}, {"lang", "zh"}}));
+
+    const auto echo = fetch(server.baseUrl() + "/cookies/echo", 3000);
+    ASSERT_TRUE(echo);
+    QList<QByteArray> sent;
+    for (const QByteArray& cookie : echo->body.split(';')) {
+        sent.append(cookie.trimmed());
+    }
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (QList<QByteArray>{"lang=zh", "sid=s1"}));
+
+    ASSERT_TRUE(fetch(server.baseUrl() + "/cookies/set-httponly?token=t1", 3000));
+    QHash<QByteArray, QNetworkCookie> jar;
+    for (const QNetworkCookie& cookie : manager.cookieJar()->cookiesForUrl(QUrl(server.baseUrl() + "/"))) {
+        jar.insert(cookie.name(), cookie);
+    }
+    ASSERT_TRUE(jar.contains("token"));
+    EXPECT_TRUE(jar.value("token").isHttpOnly());
+    EXPECT_EQ(jar.value("token").path(), QStringLiteral("/"));
+    EXPECT_FALSE(jar.value("sid").isHttpOnly());
+
+    server.route("/cookies/echo", testing::LocalHttpServer::text("a test's own page"));
+    const auto replaced = fetch(server.baseUrl() + "/cookies/echo", 3000);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->body, QByteArray("a test's own page"));
 }
 
 }  // namespace

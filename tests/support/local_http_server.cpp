@@ -1,10 +1,13 @@
 #include "local_http_server.h"
 
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <optional>
 
 #include "wait_for.h"
 
@@ -48,6 +51,54 @@ bool parseRequest(const QByteArray& buffer, RecordedRequest& request) {
     }
     request.body = buffer.mid(bodyStart, contentLength);
     return true;
+}
+
+// The cookie pages every server offers, as test web servers do; nullopt for any other path.
+//   /cookies/set?name=value&...           Set-Cookie (Path=/) for each pair, then a redirect to /cookies
+//   /cookies/set-httponly?name=value&...  the same with HttpOnly
+//   /cookies/echo                         the request's Cookie header as plain text
+//   /cookies                              the request's cookies as JSON: {"cookies": {"name": "value"}}
+std::optional<HttpReply> cookiePage(const RecordedRequest& request) {
+    const QByteArray path = request.path();
+    const bool httpOnly = path == "/cookies/set-httponly";
+    if (path == "/cookies/set" || httpOnly) {
+        HttpReply reply = LocalHttpServer::html("<!DOCTYPE html><a href=\"/cookies\">cookies</a>");
+        reply.status = 302;
+        reply.reason = "Found";
+        reply.headers.append({QByteArray("Location"), QByteArray("/cookies")});
+        const qsizetype query = request.target.indexOf('?');
+        const QList<QByteArray> pairs =
+            query < 0 ? QList<QByteArray>() : request.target.mid(query + 1).split('&');
+        for (const QByteArray& pair : pairs) {
+            if (pair.isEmpty()) {
+                continue;
+            }
+            // As written in the query: a request line holds no CR, LF or space to break the header.
+            reply.headers.append(
+                {QByteArray("Set-Cookie"), pair + "; Path=/" + (httpOnly ? "; HttpOnly" : "")});
+        }
+        return reply;
+    }
+    if (path == "/cookies/echo") {
+        return LocalHttpServer::text(request.header("Cookie"));
+    }
+    if (path == "/cookies") {
+        QJsonObject cookies;
+        for (const QByteArray& pair : request.header("Cookie").split(';')) {
+            const QByteArray trimmed = pair.trimmed();
+            if (trimmed.isEmpty()) {
+                continue;
+            }
+            const qsizetype equals = trimmed.indexOf('=');
+            const QByteArray name = equals < 0 ? trimmed : trimmed.left(equals);
+            const QByteArray value = equals < 0 ? QByteArray() : trimmed.mid(equals + 1);
+            cookies.insert(QString::fromUtf8(name), QString::fromUtf8(value));
+        }
+        return LocalHttpServer::text(
+            QJsonDocument(QJsonObject{{"cookies", cookies}}).toJson(QJsonDocument::Compact),
+            "application/json");
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -142,6 +193,8 @@ void LocalHttpServer::answer(QTcpSocket* socket, const RecordedRequest& request)
     HttpReply reply;
     if (auto routed = routes_.constFind(request.path()); routed != routes_.constEnd()) {
         reply = *routed;
+    } else if (std::optional<HttpReply> page = cookiePage(request)) {
+        reply = *page;
     } else if (fallback_) {
         reply = fallback_(request);
     } else {

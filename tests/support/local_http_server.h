@@ -52,9 +52,12 @@ public:
     QString baseUrl() const;      // "http://127.0.0.1:PORT"
     QString hostAndPort() const;  // "127.0.0.1:PORT"
 
-    // Answer for an exact path (query ignored); unknown paths answer 404.
+    // Answer for an exact path (query ignored); unknown paths answer 404. A route takes precedence over the
+    // built-in cookie pages: /cookies/set?name=value&... and /cookies/set-httponly?... answer Set-Cookie
+    // (Path=/, the second also HttpOnly) for each pair and redirect to /cookies, which answers the request's
+    // cookies as JSON ({"cookies": {"name": "value"}}); /cookies/echo answers its Cookie header as text.
     void route(const QByteArray& path, const HttpReply& reply);
-    // Answer everything not routed; takes precedence over the 404.
+    // Answer everything neither routed nor built in; takes precedence over the 404.
     void setFallback(Handler handler);
 
     QList<RecordedRequest> requests() const { return requests_; }
