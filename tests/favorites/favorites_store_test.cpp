@@ -163,6 +163,10 @@ TEST_F(StoreTest, RenamingMovesTheLinksAndOntoAnExistingNameMergesTheTwo) {
     EXPECT_EQ(store().countCategories("B"), 2);
     EXPECT_EQ(store().listLinks("B").size(), 2);
 
+    EXPECT_EQ(store().renameCategory("B", "b"), RenameResult::Done);  // letter case only
+    EXPECT_EQ(store().listCategories(), QStringList{"b"});
+    EXPECT_EQ(store().listLinks("B").size(), 2);
+
     EXPECT_EQ(store().renameCategory("B", u8("新名")), RenameResult::Done);
     EXPECT_EQ(store().listCategories(), QStringList{u8("新名")});
     EXPECT_EQ(links()[0].category, u8("新名"));
@@ -213,6 +217,7 @@ TEST_P(StoreUpdateTest, GivesItsResultAndKeepsTheRowsUnlessDone) {
     if (c.result == UpdateLinkResult::Done) {
         EXPECT_EQ(links()[0], (StoredLink{"A", newName, newAddress, 0}));
         EXPECT_EQ(links()[1], before[1]);
+        EXPECT_EQ(store().countLinksWithName(newName.toUpper()), 1);  // found again by its new name
     } else {
         EXPECT_EQ(links(), before);
     }
