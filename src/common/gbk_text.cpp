@@ -1,5 +1,6 @@
 #include "common/gbk_text.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -85,6 +86,18 @@ bool equalsIgnoreCase(const QString& a, const QString& b) {
 
 bool containsIgnoreCase(const QString& haystack, const QString& needle) {
     return haystack.contains(needle, Qt::CaseInsensitive);
+}
+
+std::optional<QString> readGbkFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return fromGbk(bytes);
 }
 
 }  // namespace qg::text

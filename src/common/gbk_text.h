@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // Text rules shared by both programs. Inside the program text is QString; where bytes are counted, cut or
 // written to files, the bytes are those of the GBK form, with GB18030 four-byte sequences for characters
@@ -13,6 +14,9 @@ QByteArray toGbk(const QString& text);
 
 // Text from GBK/GB18030 bytes; bytes that form no character become U+FFFD.
 QString fromGbk(const QByteArray& bytes);
+
+// The whole text of a file in GBK/GB18030; nothing when it cannot be read.
+std::optional<QString> readGbkFile(const QString& path);
 
 // Number of bytes of the GBK form (an ASCII character counts one, a Chinese character two).
 qsizetype gbkLength(const QString& text);

@@ -1,6 +1,5 @@
 #include "modules/module_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "common/gbk_text.h"
@@ -39,15 +38,7 @@ ModuleWriteResult writeModuleFile(const QString& folder, const FormModule& modul
 }
 
 std::optional<QString> readModuleText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
-    }
-    return text::fromGbk(bytes);
+    return text::readGbkFile(path);
 }
 
 QString moduleNameFromPath(const QString& path) {

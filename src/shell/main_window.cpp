@@ -157,12 +157,12 @@ void MainWindow::buildStandardToolbar(QWidget* client) {
         {"收藏夹", QStyle::SP_DirOpenIcon, &toolbar_.favorites},
         {"撤销", QStyle::SP_DialogResetButton, &toolbar_.undo},
     };
-    for (const ButtonSpec& spec : specs) {
-        auto* action = new QAction(style()->standardIcon(spec.picture), QString::fromUtf8(spec.caption),
+    for (const ButtonSpec& entry : specs) {
+        auto* action = new QAction(style()->standardIcon(entry.picture), QString::fromUtf8(entry.caption),
                                    standardToolbar_);
-        action->setObjectName(QString::fromUtf8(spec.caption));
-        *spec.action = action;
-        const bool isUndo = spec.action == &toolbar_.undo;
+        action->setObjectName(QString::fromUtf8(entry.caption));
+        *entry.action = action;
+        const bool isUndo = entry.action == &toolbar_.undo;
         QToolButton* button = nullptr;
         if (isUndo) {
             undoButton_ = new DropDownToolButton(standardToolbar_);
