@@ -14,6 +14,7 @@
 #include "common/gbk_text.h"
 #include "file_size_limit.h"
 #include "platform/settings.h"
+#include "test_files.h"
 
 namespace {
 
@@ -23,20 +24,9 @@ QString qs(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void putFileBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QStringList folderEntries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
+using qg::testing::fileBytes;
+using qg::testing::folderEntries;
+using qg::testing::putFileBytes;
 
 class KeyedFileTest : public ::testing::Test {
 protected:

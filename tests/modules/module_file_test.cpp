@@ -11,6 +11,7 @@
 #include "modules/current_module.h"
 #include "modules/module_file.h"
 #include "modules/module_text.h"
+#include "test_files.h"
 #include "utf8_text.h"
 
 namespace {
@@ -18,20 +19,9 @@ namespace {
 using namespace qg::modules;
 using qg::testing::u8;
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void putFileBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QStringList folderEntries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
+using qg::testing::fileBytes;
+using qg::testing::folderEntries;
+using qg::testing::putFileBytes;
 
 FormModule named(const QString& name, const QString& text) {
     FormModule made = parseModuleText(text);
