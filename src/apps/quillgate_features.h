@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "modules/current_module.h"
+
 namespace qg::favorites {
 class FavoritesSession;
 }
@@ -24,11 +26,14 @@ public:
     QuillgateFeatures& operator=(const QuillgateFeatures&) = delete;
 
     shell::PageCommands& pageCommands() const { return *pageCommands_; }
+    // Empty at start-up; the module manager replaces it, the runner and the posting mode use it.
+    modules::CurrentModule& currentModule() { return currentModule_; }
 
 private:
     class FavoritesParticipant;
 
     shell::MainWindow& window_;
+    modules::CurrentModule currentModule_;
     std::unique_ptr<FavoritesParticipant> favorites_;
     std::unique_ptr<shell::PageCommands> pageCommands_;
 };
