@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "modules/current_module.h"
+
+namespace qg::shell {
+struct ShellContext;
+}
+namespace qg::platform {
+class Dialogs;
+}
+
+namespace qg::modules {
+
+class ModuleManagerWindow;
+
+// 网站 › 模块管理: opens the module manager, built on first use as a window owned by the main window.
+class ModuleManagerFeature : public QObject {
+    Q_OBJECT
+public:
+    // Connects and enables the menu item; current is the program's current module, which outlives this.
+    ModuleManagerFeature(const shell::ShellContext& context, CurrentModule& current,
+                         QObject* parent = nullptr);
+    ~ModuleManagerFeature() override;
+
+    // Shows the manager; a hidden one opens empty, a shown one is only raised.
+    void open();
+    // nullptr until the first opening.
+    ModuleManagerWindow* window() const { return window_; }
+
+private:
+    platform::Dialogs& dialogs_;
+    QWidget* owner_;
+    CurrentModule& current_;
+    QPointer<ModuleManagerWindow> window_;
+};
+
+}  // namespace qg::modules

@@ -1,0 +1,259 @@
+#include "modules/module_manager_window.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "modules/module_saving.h"
+#include "modules/step_rows.h"
+
+namespace qg::modules {
+
+namespace {
+
+QPushButton* button(const QString& text, QWidget* parent) {
+    return new QPushButton(text, parent);
+}
+
+}  // namespace
+
+ModuleManagerWindow::ModuleManagerWindow(CurrentModule& current, platform::Dialogs& dialogs, QString folder,
+                                         QWidget* owner)
+    : QWidget(owner, Qt::Window), current_(current), dialogs_(dialogs), folder_(std::move(folder)) {
+    setWindowTitle(QStringLiteral("模块管理"));
+    setFixedSize(kWidth, kHeight);
+
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("moduleName"));
+    modes_ = new QButtonGroup(this);
+    const QStringList modeTexts{QStringLiteral("手工"), QStringLiteral("半自动"), QStringLiteral("全自动")};
+    auto* modeRow = new QHBoxLayout;
+    for (int choice = 0; choice < kModeChoiceCount; ++choice) {
+        auto* radio = new QRadioButton(modeTexts.at(choice), this);
+        modes_->addButton(radio, choice);
+        modeRow->addWidget(radio);
+    }
+    // Fully automatic runs are not offered; a loaded module may still show it.
+    modes_->button(2)->setEnabled(false);
+
+    steps_ = new QTreeWidget(this);
+    steps_->setObjectName(QStringLiteral("stepList"));
+    steps_->setRootIsDecorated(false);
+    steps_->setSelectionMode(QAbstractItemView::SingleSelection);
+    steps_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QStringList headers{QStringLiteral("步骤"), QStringLiteral("操作"), QStringLiteral("标识"),
+                        QStringLiteral("正则")};
+    for (int field = 1; field <= ModuleStep::kFieldCount; ++field) {
+        headers.append(QString::number(field));
+    }
+    steps_->setHeaderLabels(headers);
+    steps_->header()->setStretchLastSection(false);
+    steps_->header()->setMinimumSectionSize(0);
+    const int widths[kFirstFieldColumn] = {60, 60, 100, 100};
+    for (int column = 0; column < headers.size(); ++column) {
+        steps_->setColumnWidth(column, column < kFirstFieldColumn ? widths[column] : 0);
+    }
+
+    forumType_ = new QComboBox(this);
+    forumType_->setObjectName(QStringLiteral("forumType"));
+    forumType_->addItems(forumTypeChoices());
+
+    auto* add = button(QStringLiteral("添加"), this);
+    auto* modify = button(QStringLiteral("修改"), this);
+    auto* remove = button(QStringLiteral("删除"), this);
+    auto* save = button(QStringLiteral("保存模块"), this);
+    auto* load = button(QStringLiteral("载入模块"), this);
+    auto* ok = button(QStringLiteral("确定"), this);
+    auto* cancel = button(QStringLiteral("取消"), this);
+
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(QStringLiteral("模块名称："), this));
+    nameRow->addWidget(name_, 1);
+    nameRow->addLayout(modeRow);
+
+    auto* stepButtons = new QVBoxLayout;
+    stepButtons->addWidget(add);
+    stepButtons->addWidget(modify);
+    stepButtons->addWidget(remove);
+    stepButtons->addStretch();
+    auto* stepRow = new QHBoxLayout;
+    stepRow->addWidget(steps_, 1);
+    stepRow->addLayout(stepButtons);
+
+    auto* forumRow = new QHBoxLayout;
+    forumRow->addWidget(new QLabel(QStringLiteral("自动转换成附件："), this));
+    forumRow->addWidget(forumType_);
+    forumRow->addStretch();
+
+    auto* bottomRow = new QHBoxLayout;
+    bottomRow->addWidget(save);
+    bottomRow->addWidget(load);
+    bottomRow->addStretch();
+    bottomRow->addWidget(ok);
+    bottomRow->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(nameRow);
+    layout->addLayout(stepRow, 1);
+    layout->addLayout(forumRow);
+    layout->addLayout(bottomRow);
+
+    connect(add, &QPushButton::clicked, this, &ModuleManagerWindow::addStep);
+    connect(modify, &QPushButton::clicked, this, &ModuleManagerWindow::modifyStep);
+    connect(remove, &QPushButton::clicked, this, &ModuleManagerWindow::deleteStep);
+    connect(save, &QPushButton::clicked, this, &ModuleManagerWindow::saveModule);
+    connect(load, &QPushButton::clicked, this, &ModuleManagerWindow::loadModule);
+    connect(ok, &QPushButton::clicked, this, &ModuleManagerWindow::accept);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+
+    clearView();
+}
+
+ModuleManagerWindow::~ModuleManagerWindow() = default;
+
+void ModuleManagerWindow::clearView() {
+    name_->clear();
+    modes_->setExclusive(false);
+    for (QAbstractButton* radio : modes_->buttons()) {
+        radio->setChecked(false);
+    }
+    modes_->setExclusive(true);
+    forumType_->setCurrentIndex(-1);
+    steps_->clear();
+}
+
+FormModule ModuleManagerWindow::viewedModule() const {
+    FormModule module;
+    module.name = name_->text();
+    module.mode = modeOfChoice(modes_->checkedId());
+    module.forumType = forumType_->currentText();
+    for (int index = 0; index < steps_->topLevelItemCount(); ++index) {
+        const QTreeWidgetItem* row = steps_->topLevelItem(index);
+        QStringList fields;
+        for (int field = 0; field < ModuleStep::kFieldCount; ++field) {
+            fields.append(row->text(kFirstFieldColumn + field));
+        }
+        module.steps.append(ModuleStep::fromFields(fields, 0));
+    }
+    return module;
+}
+
+void ModuleManagerWindow::addStep() {
+    openEditor(StepEditorWindow::Mode::Add, steps_->topLevelItemCount() + 1, ModuleStep());
+}
+
+void ModuleManagerWindow::modifyStep() {
+    QTreeWidgetItem* row = selectedRow();
+    if (row == nullptr) {
+        return;  // nothing to read or to write
+    }
+    openEditor(StepEditorWindow::Mode::Modify, steps_->indexOfTopLevelItem(row) + 1,
+               viewedModule().steps.at(steps_->indexOfTopLevelItem(row)));
+}
+
+void ModuleManagerWindow::deleteStep() {
+    if (QTreeWidgetItem* row = selectedRow()) {
+        std::unique_ptr<QTreeWidgetItem>(steps_->takeTopLevelItem(steps_->indexOfTopLevelItem(row)));
+        renumberRows();
+    }
+}
+
+bool ModuleManagerWindow::saveModule() {
+    const ModuleSaveResult result = modules::saveModule(viewedModule(), folder_, current_);
+    const bool refused = result.outcome == ModuleSaveResult::Outcome::Refused;
+    platform::showMessage(dialogs_, this, result.message, {}, platform::MessageButtons::Ok,
+                          refused ? platform::MessageIcon::Warning : platform::MessageIcon::None);
+    return !refused;
+}
+
+void ModuleManagerWindow::loadModule() {
+    const QString path = dialogs_.chooseOpenFile(
+        this,
+        {QStringLiteral("载入模块"), folder_, QStringLiteral("模块文件 (*.wmk)"), QStringLiteral("wmk")});
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::optional<FormModule> module = modules::loadModule(path, current_);
+    if (!module) {
+        platform::showMessage(dialogs_, this, QStringLiteral("无法读取模块文件：%1").arg(path), {},
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+        return;
+    }
+    if (QAbstractButton* radio = modes_->button(choiceOfMode(module->mode))) {
+        radio->setChecked(true);
+    }
+    forumType_->setCurrentIndex(forumType_->findText(module->forumType));
+    steps_->clear();
+    for (const ModuleStep& step : module->steps) {
+        appendRow(step);
+    }
+    name_->setText(module->name);
+}
+
+void ModuleManagerWindow::accept() {
+    // A refused module stays in the window, so that the user can mend the field the message names.
+    if (saveModule()) {
+        close();
+    }
+}
+
+void ModuleManagerWindow::openEditor(StepEditorWindow::Mode mode, int stepNumber, const ModuleStep& step) {
+    // Every opening makes the editor afresh.
+    editor_ = std::make_unique<StepEditorWindow>(mode, stepNumber, step);
+    connect(editor_.get(), &StepEditorWindow::confirmed, this, &ModuleManagerWindow::writeStep);
+    editor_->show();
+}
+
+void ModuleManagerWindow::writeStep(const ModuleStep& step) {
+    if (editor_->mode() == StepEditorWindow::Mode::Add) {
+        appendRow(step);
+    } else if (QTreeWidgetItem* row = selectedRow()) {
+        // The row selected now, which need not be the one the editor was opened on.
+        fillRow(row, step);
+    } else {
+        platform::showMessage(dialogs_, editor_.get(), QStringLiteral("请先在步骤列表中选择要修改的步骤"), {},
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+        return;  // the editor stays open with what the user entered
+    }
+    editor_->close();
+}
+
+void ModuleManagerWindow::appendRow(const ModuleStep& step) {
+    auto* row = new QTreeWidgetItem(steps_);
+    fillRow(row, step);
+    renumberRows();
+}
+
+void ModuleManagerWindow::fillRow(QTreeWidgetItem* row, const ModuleStep& step) {
+    const StepRowTexts texts = stepRowTexts(step, steps_->indexOfTopLevelItem(row) + 1);
+    row->setText(0, texts.step);
+    row->setText(1, texts.operation);
+    row->setText(2, texts.identifier);
+    row->setText(3, texts.regex);
+    const QStringList fields = step.fields();
+    for (int field = 0; field < ModuleStep::kFieldCount; ++field) {
+        row->setText(kFirstFieldColumn + field, fields.at(field));
+    }
+}
+
+void ModuleManagerWindow::renumberRows() {
+    // Every row's caption is its place in the list, whatever was added, changed or removed before it.
+    for (int index = 0; index < steps_->topLevelItemCount(); ++index) {
+        steps_->topLevelItem(index)->setText(0, stepCaption(index + 1));
+    }
+}
+
+QTreeWidgetItem* ModuleManagerWindow::selectedRow() const {
+    const QList<QTreeWidgetItem*> selected = steps_->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+}  // namespace qg::modules

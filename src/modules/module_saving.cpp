@@ -1,0 +1,32 @@
+#include "modules/module_saving.h"
+
+#include "modules/module_file.h"
+#include "modules/module_text.h"
+
+namespace qg::modules {
+
+ModuleSaveResult saveModule(const FormModule& module, const QString& folder, CurrentModule& current) {
+    // Checked before the module becomes current: the runner would otherwise use steps that the file
+    // cannot give back.
+    if (const auto unsavable = findUnsavableField(module)) {
+        return {ModuleSaveResult::Outcome::Refused, unsavable->message()};
+    }
+    current.setModule(module);
+    if (writeModuleFile(folder, module)) {
+        return {ModuleSaveResult::Outcome::Saved, QStringLiteral("保存成功")};
+    }
+    return {ModuleSaveResult::Outcome::WriteFailed, QStringLiteral("保存失败")};
+}
+
+std::optional<FormModule> loadModule(const QString& path, CurrentModule& current) {
+    const std::optional<QString> text = readModuleText(path);
+    if (!text) {
+        return std::nullopt;
+    }
+    current.setText(*text);
+    FormModule module = current.module();
+    module.name = moduleNameFromPath(path);
+    return module;
+}
+
+}  // namespace qg::modules
