@@ -1,0 +1,69 @@
+#include "modules/fragment_capture.h"
+
+#include <QDeadlineTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include "common/gbk_text.h"
+#include "modules/runner_input.h"
+#include "platform/atomic_file.h"
+
+namespace qg::modules {
+
+QString withoutLineBreaks(QString text) {
+    text.remove(QStringLiteral("\r\n"));
+    text.remove(u'\n');
+    text.remove(u'\r');
+    return text;
+}
+
+std::optional<QString> FragmentCapture::cut(const QString& html, const QString& prefix,
+                                            const QString& suffix) {
+    if (!regex_.Create(prefix + QStringLiteral("(.*?)") + suffix)) {
+        return std::nullopt;
+    }
+    regex_.Execute(html);
+    return regex_.SubMatchValue(1, 1);
+}
+
+std::optional<RenderedFragment> FragmentCapture::render(const QString& fragment) {
+    if (page_ == nullptr) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = text::toGbk(QStringLiteral("<BODY>") + fragment + QStringLiteral("</BODY>"));
+    if (!platform::writeFileAtomically(path_, bytes)) {
+        // The hidden page keeps what it showed before; that is what gets copied.
+        return readWhenLoaded(page_->url());
+    }
+    // A query new for every render, so the previous render's document is never taken for this one.
+    QUrl file = QUrl::fromLocalFile(path_);
+    file.setQuery(QStringLiteral("render=%1").arg(++renders_));
+    page_->load(file);
+    return readWhenLoaded(file);
+}
+
+std::optional<RenderedFragment> FragmentCapture::readWhenLoaded(const QUrl& expected) {
+    if (expected.isEmpty()) {
+        return RenderedFragment{};  // the hidden page has never shown anything: an empty body
+    }
+    // The document counts as loaded once it has been read complete twice, the window responding between
+    // the reads.
+    const QDeadlineTimer deadline(kFragmentLoadLimitMs);
+    int completeReads = 0;
+    while (!deadline.hasExpired()) {
+        const shell::ScriptResult result =
+            page_->callScriptAndWait({shell::ScriptModule::Forms, QStringLiteral("renderedBody"), {}},
+                                     static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+        const QVariantMap body = result.value.toMap();
+        if (result.hasValue() && QUrl(body.value(QStringLiteral("url")).toString()) == expected &&
+            body.value(QStringLiteral("ready")).toString() == QLatin1String("complete") &&
+            ++completeReads == 2) {
+            return RenderedFragment{body.value(QStringLiteral("html")).toString(),
+                                    body.value(QStringLiteral("text")).toString()};
+        }
+        waitLocally(20);
+    }
+    return std::nullopt;
+}
+
+}  // namespace qg::modules

@@ -1,0 +1,32 @@
+#include "modules/runner_input.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace qg::modules {
+
+void waitLocally(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+WindowRunnerInput::WindowRunnerInput(QWidget* rightBrowser) : rightBrowser_(rightBrowser) {}
+
+void WindowRunnerInput::pressTab() {
+    if (!rightBrowser_) {
+        return;
+    }
+    // A web view takes its keys through its focus proxy (the render widget) once it has shown a page.
+    QWidget* target =
+        rightBrowser_->focusProxy() != nullptr ? rightBrowser_->focusProxy() : rightBrowser_.data();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QCoreApplication::sendEvent(target, &release);
+}
+
+}  // namespace qg::modules

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+
+class QWidget;
+
+// What the module runner and the posting mode do beyond the pages: pauses between their steps and key
+// presses into the right-hand browser.
+namespace qg::modules {
+
+class RunnerInput {
+public:
+    virtual ~RunnerInput() = default;
+
+    // Waits ms milliseconds; the window keeps responding meanwhile.
+    virtual void pause(int ms) = 0;
+    // A press and release of the Tab key, delivered to the right-hand browser's focused element.
+    virtual void pressTab() = 0;
+};
+
+// Waits ms milliseconds in a local event loop.
+void waitLocally(int ms);
+
+// Pauses in a local event loop; key presses go to the widget that takes the right-hand browser's keys.
+class WindowRunnerInput final : public RunnerInput {
+public:
+    explicit WindowRunnerInput(QWidget* rightBrowser);
+
+    void pause(int ms) override { waitLocally(ms); }
+    void pressTab() override;
+
+private:
+    QPointer<QWidget> rightBrowser_;
+};
+
+}  // namespace qg::modules

@@ -1,0 +1,372 @@
+// The module runner's step logic against fake pages: the step pointer, the modes, "填写完了！", F9, and the
+// semi-automatic fill's cut, fragment file and rendering.
+#include "modules/module_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QVariantMap>
+#include <memory>
+
+#include "common/gbk_text.h"
+#include "modules/module_text.h"
+#include "runner_test_support.h"
+#include "scripted_dialogs.h"
+#include "temp_home.h"
+
+namespace qg::modules::testing {
+namespace {
+
+using qg::testing::FakePage;
+using shell::HotKey;
+
+const QString kDone = QStringLiteral("填写完了！");
+
+ModuleStep step(const char* operation, const char* value, const char* kind, const char* identifier,
+                const char* tag, const char* prefix = "", const char* suffix = "") {
+    return {QString::fromUtf8(operation),  QString::fromUtf8(value),  QString::fromUtf8(kind),
+            QString::fromUtf8(identifier), QString::fromUtf8(prefix), QString::fromUtf8(suffix),
+            QString::fromUtf8(tag)};
+}
+
+const ModuleStep kFillValue = step("填写", "abc", "name", "user", "INPUT");
+const ModuleStep kFillSelection = step("填写", "", "name", "note", "TEXTAREA");
+const ModuleStep kClick = step("点击", "", "id", "send", "INPUT");
+const ModuleStep kSelect = step("选择", "2", "name", "city", "SELECT");
+const ModuleStep kNoOperation = step("", "abc", "name", "user", "INPUT");
+const ModuleStep kOtherOperation = step("删除", "abc", "name", "user", "INPUT");
+
+// What one step leaves in the log.
+const QStringList kFillValueLog{"clipboard text abc", "pause 100", "focus INPUT|name|user", "pause 100",
+                                "form paste"};
+const QStringList kFillSelectionLog{"tab copy", "pause 100", "focus TEXTAREA|name|note", "pause 100",
+                                    "form paste"};
+const QStringList kClickLog{"click INPUT|id|send"};
+const QStringList kSelectLog{"select SELECT|name|city|2"};
+
+QString joined(const QJsonArray& arguments) {
+    QStringList texts;
+    for (const QJsonValue& value : arguments) {
+        texts << value.toString();
+    }
+    return texts.join(u'|');
+}
+
+class ModuleRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tab.currentUrl = QUrl(QStringLiteral("http://127.0.0.1/source.html"));
+        form.currentUrl = QUrl(QStringLiteral("http://127.0.0.1/form.html"));
+        pages.selectedTab = &tab;
+        pages.right = &form;
+        log.watch(tab, QStringLiteral("tab"));
+        log.watch(form, QStringLiteral("form"));
+        for (const char* function : {"focusTarget", "clickTarget", "selectTarget"}) {
+            const QString name = QString::fromLatin1(function);
+            form.answers.insert(QStringLiteral("forms.") + name, [this, name](const QJsonArray& arguments) {
+                log.add(name.chopped(6) + u' ' + joined(arguments));
+                return shell::ScriptResult{shell::ScriptOutcome::Value, true, {}};
+            });
+        }
+        tab.answers.insert(QStringLiteral("forms.documentHtml"), [this](const QJsonArray&) {
+            return shell::ScriptResult{shell::ScriptOutcome::Value, sourceHtml, {}};
+        });
+        // The hidden page renders the fragment file: its body's HTML, and its text without the tags.
+        hidden.answers.insert(QStringLiteral("forms.renderedBody"), [this](const QJsonArray&) {
+            QFile file(fragmentPath);
+            const QString written =
+                file.open(QIODevice::ReadOnly) ? text::fromGbk(file.readAll()) : QString();
+            writtenFragments << written;
+            QString html = written;
+            html.remove(QStringLiteral("<BODY>")).remove(QStringLiteral("</BODY>"));
+            QString plain = html;
+            plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+            const QVariantMap body{{"url", hidden.currentUrl.toString()},
+                                   {"ready", "complete"},
+                                   {"html", html},
+                                   {"text", plain}};
+            return shell::ScriptResult{shell::ScriptOutcome::Value, body, {}};
+        });
+        fragmentPath = home.root() + QStringLiteral("/webdata.html");
+        runner = std::make_unique<ModuleRunner>(context(), module,
+                                                RunnerTools{clipboard, input, &hidden, fragmentPath});
+    }
+
+    shell::ShellContext context() {
+        return {pages, dialogs, nullptr, menu, toolbar, &accountToolbar, status, hotKeys, settings};
+    }
+
+    void useModule(const QString& mode, const QList<ModuleStep>& steps) {
+        module.setModule(FormModule{{}, mode, QStringLiteral("不支持"), steps});
+    }
+
+    // The pointer moved on by count steps in manual mode, then the log and the messages cleared.
+    void performStepsBefore(int count) {
+        const QString mode = module.mode();
+        module.setModule(FormModule{{}, QStringLiteral("1"), module.forumType(), module.module().steps});
+        for (int i = 0; i < count; ++i) {
+            press(HotKey::F8);
+        }
+        module.setModule(FormModule{{}, mode, module.forumType(), module.module().steps});
+        log.clear();
+        dialogs.messages.clear();
+    }
+
+    void press(HotKey key) { hotKeys.dispatch(key); }
+
+    qg::testing::TempHome home;
+    qg::testing::FakePageProvider pages;
+    FakePage tab;
+    FakePage form;
+    FakePage hidden;
+    qg::testing::ScriptedDialogs dialogs;
+    shell::MainMenu menu;
+    shell::ToolbarActions toolbar;
+    QToolBar accountToolbar;
+    shell::HotKeyDispatcher hotKeys{dialogs, nullptr};
+    platform::QuillgateSettings settings;
+    struct Status final : shell::StatusLine {
+        void showStatusText(const QString&) override {}
+    } status;
+    RunLog log;
+    LoggedClipboard clipboard{log};
+    LoggedInput input{log};
+    CurrentModule module;
+    QString fragmentPath;
+    QString sourceHtml;
+    QStringList writtenFragments;
+    std::unique_ptr<ModuleRunner> runner;
+};
+
+// ---- F8 over modes, pointer positions and step kinds --------------------------------------------------
+
+struct RunCase {
+    const char* name;
+    const char* mode;
+    QList<ModuleStep> steps;
+    int stepsBefore;  // performed in manual mode before the press
+    QStringList expectedLog;
+    int expectedDoneMessages;
+    int expectedPointer;
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RunStepsTest : public ModuleRunnerTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(RunStepsTest, OnePressOfF8) {
+    const RunCase& c = GetParam();
+    useModule(QString::fromUtf8(c.mode), c.steps);
+    performStepsBefore(c.stepsBefore);
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries(), c.expectedLog);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList(c.expectedDoneMessages, kDone));
+    EXPECT_EQ(runner->stepPointer(), c.expectedPointer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RunStepsTest,
+    ::testing::Values(
+        RunCase{"ManualFillWithValue", "1", {kFillValue}, 0, kFillValueLog, 0, 8},
+        RunCase{"ManualFillFromSelection", "1", {kFillSelection}, 0, kFillSelectionLog, 0, 8},
+        RunCase{"ManualClick", "1", {kClick}, 0, kClickLog, 0, 8},
+        RunCase{"ManualSelect", "1", {kSelect}, 0, kSelectLog, 0, 8},
+        RunCase{"ManualSecondStep", "1", {kClick, kSelect}, 1, kSelectLog, 0, 15},
+        RunCase{"ManualEmptyOperationIsPassedOver", "1", {kNoOperation, kClick}, 0, {}, 0, 8},
+        RunCase{"ManualOtherOperationIsPassedOver", "1", {kOtherOperation}, 0, {}, 0, 8},
+        RunCase{"ManualNoStepLeft", "1", {kClick}, 1, {}, 1, 8},
+        RunCase{"ManualModuleWithoutSteps", "1", {}, 0, {}, 1, 1},
+        RunCase{"SemiWholeRun", "2", {kFillValue, kClick}, 0, kFillValueLog + kClickLog, 0, 15},
+        RunCase{"SemiFromStep2Of3", "2", {kClick, kSelect, kFillValue}, 1, kSelectLog + kFillValueLog, 1, 22},
+        RunCase{"SemiAfterACompleteRun", "2", {kClick, kSelect, kNoOperation}, 3, {}, 3, 22},
+        RunCase{"SemiEmptyOperationStillCounts", "2", {kNoOperation, kSelect}, 0, kSelectLog, 0, 15},
+        RunCase{"SemiModuleWithoutSteps", "2", {}, 0, {}, 0, 1},
+        RunCase{"FullyAutomaticDoesNothing", "3", {kClick}, 0, {}, 0, 1},
+        RunCase{"FullyAutomaticWithNoStepLeftSaysNothing", "3", {kClick}, 1, {}, 0, 8},
+        RunCase{"NoModeDoesNothing", "", {kClick}, 0, {}, 0, 1}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// ---- The pointer over several presses -------------------------------------------------------------------
+
+TEST_F(ModuleRunnerTest, ManualModeStartsAgainWhenTheFormBeginsLoading) {
+    useModule(QStringLiteral("1"), {kClick, kSelect});
+    press(HotKey::F8);
+    press(HotKey::F8);
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries(), kClickLog + kSelectLog);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
+    // Loading, saving or confirming a module does not move the pointer; a load of the form does.
+    module.setModule(FormModule{{}, QStringLiteral("1"), {}, {kSelect, kClick}});
+    EXPECT_EQ(runner->stepPointer(), 15);
+    emit form.loadStarted();
+    EXPECT_EQ(runner->stepPointer(), 1);
+    log.clear();
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries(), kSelectLog);
+}
+
+TEST_F(ModuleRunnerTest, AFormThatBeginsLoadingDuringAStepEndsTheRunAtTheFirstStep) {
+    useModule(QStringLiteral("2"), {kSelect, kClick, kFillValue});
+    form.answers.insert(QStringLiteral("forms.clickTarget"), [this](const QJsonArray&) {
+        log.add(QStringLiteral("click, the form begins loading"));
+        emit form.loadStarted();
+        return shell::ScriptResult{shell::ScriptOutcome::Value, true, {}};
+    });
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries(), kSelectLog + QStringList{"click, the form begins loading"});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(runner->stepPointer(), 1);
+}
+
+// ---- Pages without a document ---------------------------------------------------------------------------
+
+TEST_F(ModuleRunnerTest, WithoutADocumentInTheRightHandBrowserTheKeysDoNothing) {
+    useModule(QStringLiteral("1"), {kFillValue, kClick});
+    press(HotKey::F8);
+    log.clear();
+    form.currentUrl = QUrl();
+    press(HotKey::F8);
+    press(HotKey::F9);
+    module.setModule(FormModule{{}, QStringLiteral("2"), {}, {kFillValue, kClick}});
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries(), QStringList());
+    EXPECT_EQ(runner->stepPointer(), 8);
+    pages.right = nullptr;
+    press(HotKey::F8);
+    EXPECT_EQ(runner->stepPointer(), 8);
+}
+
+TEST_F(ModuleRunnerTest, AFillFromASelectionWithoutATabPastesNothingButCounts) {
+    useModule(QStringLiteral("1"), {kFillSelection, kFillSelection});
+    pages.selectedTab = nullptr;
+    press(HotKey::F8);
+    tab.currentUrl = QUrl();
+    pages.selectedTab = &tab;
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries(), QStringList());
+    EXPECT_EQ(runner->stepPointer(), 15);
+}
+
+// ---- F9 -------------------------------------------------------------------------------------------------
+
+TEST_F(ModuleRunnerTest, F9RefillsTheStepPerformedLastFromTheSelection) {
+    useModule(QStringLiteral("1"), {kFillValue, kClick});
+    press(HotKey::F9);  // no step performed yet
+    EXPECT_EQ(log.entries(), QStringList());
+    press(HotKey::F8);
+    log.clear();
+    const QStringList refill{"tab copy", "pause 100", "focus INPUT|name|user", "pause 100", "form paste"};
+    for (int i = 0; i < 2; ++i) {
+        press(HotKey::F9);
+        EXPECT_EQ(log.entries(), refill) << "press " << i + 1;
+        log.clear();
+    }
+    EXPECT_EQ(runner->stepPointer(), 8);
+    emit form.loadStarted();
+    log.clear();
+    press(HotKey::F9);
+    EXPECT_EQ(log.entries(), QStringList());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// ---- No module ------------------------------------------------------------------------------------------
+
+TEST_F(ModuleRunnerTest, WithoutAModuleOrARunnerTheKeysAnswerNoModule) {
+    press(HotKey::F8);
+    press(HotKey::F10);
+    useModule(QStringLiteral("1"), {kClick});
+    runner.reset();  // the dispatcher has no handler any more
+    press(HotKey::F9);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList(3, QStringLiteral("没有模块！")));
+    EXPECT_EQ(log.entries(), QStringList());
+}
+
+// ---- The semi-automatic fill's fragment -----------------------------------------------------------------
+
+struct CutCase {
+    const char* name;
+    const char* sourceHtml;
+    const char* prefix;
+    const char* suffix;
+    const char* expectedFile;          // what the fragment file holds afterwards
+    const char* expectedClipboard;     // the clipboard's HTML and text
+    const char* expectedStoredPrefix;  // the step's prefix in the current module afterwards
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FragmentCutTest : public ModuleRunnerTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(FragmentCutTest, TheFragmentIsCutRenderedAndPasted) {
+    const CutCase& c = GetParam();
+    sourceHtml = QString::fromUtf8(c.sourceHtml);
+    useModule(QStringLiteral("2"), {step("填写", "", "id", "editor", "IFRAME", c.prefix, c.suffix), kClick});
+    press(HotKey::F8);
+    const QString file = QString::fromUtf8(c.expectedFile);
+    EXPECT_EQ(writtenFragments, QStringList(2, file)) << "read as complete twice";
+    EXPECT_TRUE(hidden.currentUrl.isLocalFile());
+    EXPECT_EQ(hidden.currentUrl.toLocalFile(), fragmentPath);
+    EXPECT_EQ(log.entries(),
+              QStringList({QStringLiteral("clipboard html ") + QString::fromUtf8(c.expectedClipboard),
+                           "pause 100", "focus IFRAME|id|editor", "pause 100", "form paste"}) +
+                  kClickLog);
+    EXPECT_EQ(module.fields().at(4), QString::fromUtf8(c.expectedStoredPrefix));
+    EXPECT_EQ(module.fields().at(7), QStringLiteral("点击")) << "the second step keeps its place";
+    EXPECT_EQ(runner->stepPointer(), 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, FragmentCutTest,
+    ::testing::Values(CutCase{"PlainMatch", "<p>姓名：<b>张三</b>。</p>", "姓名：", "。",
+                              "<BODY><b>张三</b></BODY>", "<b>张三</b> | 张三", "姓名："},
+                      CutCase{"PrefixAndFragmentSpanLineBreaks",
+                              "<div>前缀\r\n开始<i>一</i>\n二\r三结束</div>", "前缀\r\n开始", "结束",
+                              "<BODY><i>一</i>二三</BODY>", "<i>一</i>二三 | 一二三", "前缀开始"},
+                      CutCase{"CaseIsIgnoredAndTheFirstMatchWins", "<TD>A</TD><td>B</td>", "<td>", "</td>",
+                              "<BODY>A</BODY>", "A | A", "<td>"},
+                      CutCase{"NoMatchPastesAnEmptyFragment", "<p>nothing here</p>", "start", "end",
+                              "<BODY></BODY>", " | ", "start"}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ModuleRunnerTest, ASemiAutomaticFillWithAValueTakesTheValue) {
+    sourceHtml = QStringLiteral("<p>x</p>");
+    useModule(QStringLiteral("2"), {step("填写", "abc", "name", "user", "INPUT", "<p>", "</p>")});
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries(), kFillValueLog);
+    EXPECT_TRUE(tab.calls.isEmpty());
+    EXPECT_TRUE(writtenFragments.isEmpty());
+}
+
+TEST_F(ModuleRunnerTest, APatternThatDoesNotCompileIsReportedAndNothingIsPasted) {
+    sourceHtml = QStringLiteral("<p>x</p>");
+    useModule(QStringLiteral("2"), {kClick, step("填写", "", "name", "user", "INPUT", "(", "</p>")});
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries(), kClickLog);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().first().startsWith(QStringLiteral("第2步的正则表达式有误")))
+        << dialogs.messageTexts().first().toStdString();
+    EXPECT_TRUE(writtenFragments.isEmpty());
+    EXPECT_EQ(runner->stepPointer(), 15);
+}
+
+TEST_F(ModuleRunnerTest, EveryRenderLoadsTheFragmentFileAfresh) {
+    sourceHtml = QStringLiteral("<p>一</p><q>二</q>");
+    useModule(QStringLiteral("2"), {step("填写", "", "id", "a", "INPUT", "<p>", "</p>"),
+                                    step("填写", "", "id", "b", "INPUT", "<q>", "</q>")});
+    press(HotKey::F8);
+    const QStringList loads = hidden.actions.filter(QStringLiteral("load "));
+    ASSERT_EQ(loads.size(), 2);
+    EXPECT_NE(loads.at(0), loads.at(1));
+    EXPECT_EQ(writtenFragments,
+              QStringList({"<BODY>一</BODY>", "<BODY>一</BODY>", "<BODY>二</BODY>", "<BODY>二</BODY>"}));
+}
+
+}  // namespace
+}  // namespace qg::modules::testing

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <ostream>
+
+#include "fake_page.h"
+#include "modules/runner_input.h"
+#include "platform/clipboard.h"
+
+QT_BEGIN_NAMESPACE
+// Readable lists in failure messages.
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+    *out << '[' << texts.join(QStringLiteral("\", \"")).prepend(u'"').append(u'"').toStdString() << ']';
+}
+QT_END_NAMESPACE
+
+// One log, in the order things happened, of what the runner does to the clipboard, the pauses, the key
+// presses and the pages (their copy and paste, and their script calls as the answers table records them).
+namespace qg::modules::testing {
+
+class RunLog {
+public:
+    // Pages whose actions go into the log under a prefix ("tab", "form").
+    void watch(qg::testing::FakePage& page, const QString& prefix) { watched_.append({&page, prefix, 0}); }
+    void add(const QString& entry) {
+        takeActions();
+        entries_ << entry;
+    }
+    QStringList entries() {
+        takeActions();
+        return entries_;
+    }
+    void clear() {
+        takeActions();
+        entries_.clear();
+    }
+
+private:
+    struct Watched {
+        qg::testing::FakePage* page;
+        QString prefix;
+        qsizetype seen;
+    };
+    void takeActions() {
+        for (Watched& w : watched_) {
+            for (; w.seen < w.page->actions.size(); ++w.seen) {
+                entries_ << w.prefix + u' ' + w.page->actions.at(w.seen);
+            }
+        }
+    }
+    QList<Watched> watched_;
+    QStringList entries_;
+};
+
+class LoggedClipboard final : public platform::Clipboard {
+public:
+    explicit LoggedClipboard(RunLog& log) : log_(log) {}
+    void setText(const QString& text) override { log_.add(QStringLiteral("clipboard text ") + text); }
+    void setHtml(const QString& html, const QString& plainText) override {
+        log_.add(QStringLiteral("clipboard html ") + html + QStringLiteral(" | ") + plainText);
+    }
+
+private:
+    RunLog& log_;
+};
+
+// Pauses are logged, not waited for.
+class LoggedInput final : public RunnerInput {
+public:
+    explicit LoggedInput(RunLog& log) : log_(log) {}
+    void pause(int ms) override { log_.add(QStringLiteral("pause %1").arg(ms)); }
+    void pressTab() override { log_.add(QStringLiteral("tab")); }
+
+private:
+    RunLog& log_;
+};
+
+}  // namespace qg::modules::testing
