@@ -1,6 +1,7 @@
 #include "apps/quillgate_features.h"
 
 #include "favorites/favorites_session.h"
+#include "modules/module_manager_feature.h"
 #include "shell/main_window.h"
 #include "shell/page_commands.h"
 #include "shell/shell_participant.h"
@@ -30,6 +31,7 @@ QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::Favor
         window.addParticipant(*favorites_);
     }
     pageCommands_ = std::make_unique<shell::PageCommands>(context);
+    moduleManager_ = std::make_unique<modules::ModuleManagerFeature>(context, currentModule_);
 }
 
 QuillgateFeatures::~QuillgateFeatures() {

@@ -8,6 +8,10 @@ namespace qg::favorites {
 class FavoritesSession;
 }
 
+namespace qg::modules {
+class ModuleManagerFeature;
+}
+
 namespace qg::shell {
 class MainWindow;
 class PageCommands;
@@ -28,6 +32,7 @@ public:
     shell::PageCommands& pageCommands() const { return *pageCommands_; }
     // Empty at start-up; the module manager replaces it, the runner and the posting mode use it.
     modules::CurrentModule& currentModule() { return currentModule_; }
+    modules::ModuleManagerFeature& moduleManager() const { return *moduleManager_; }
 
 private:
     class FavoritesParticipant;
@@ -36,6 +41,7 @@ private:
     modules::CurrentModule currentModule_;
     std::unique_ptr<FavoritesParticipant> favorites_;
     std::unique_ptr<shell::PageCommands> pageCommands_;
+    std::unique_ptr<modules::ModuleManagerFeature> moduleManager_;
 };
 
 }  // namespace qg::apps

@@ -20,6 +20,10 @@ ModuleManagerFeature::~ModuleManagerFeature() {
     delete window_.data();
 }
 
+ModuleManagerWindow* ModuleManagerFeature::window() const {
+    return window_.data();
+}
+
 void ModuleManagerFeature::open() {
     if (window_ == nullptr) {
         window_ = new ModuleManagerWindow(current_, dialogs_, moduleFolder(), owner_);

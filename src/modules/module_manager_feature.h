@@ -28,7 +28,7 @@ public:
     // Shows the manager; a hidden one opens empty, a shown one is only raised.
     void open();
     // nullptr until the first opening.
-    ModuleManagerWindow* window() const { return window_; }
+    ModuleManagerWindow* window() const;
 
 private:
     platform::Dialogs& dialogs_;
