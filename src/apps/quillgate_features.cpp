@@ -5,6 +5,7 @@
 #include "shell/main_window.h"
 #include "shell/page_commands.h"
 #include "shell/shell_participant.h"
+#include "tools/menu_features.h"
 
 namespace qg::apps {
 
@@ -23,7 +24,8 @@ private:
     shell::MainWindow& window_;
 };
 
-QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::FavoritesSession* favorites)
+QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::FavoritesSession* favorites,
+                                     const tools::Launchers* launchers)
     : window_(window) {
     const shell::ShellContext context = window.context();
     if (favorites != nullptr) {
@@ -31,6 +33,8 @@ QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::Favor
         window.addParticipant(*favorites_);
     }
     pageCommands_ = std::make_unique<shell::PageCommands>(context);
+    menuFeatures_ =
+        std::make_unique<tools::MenuFeatures>(window, launchers != nullptr ? *launchers : tools::Launchers{});
     moduleManager_ = std::make_unique<modules::ModuleManagerFeature>(context, currentModule_);
 }
 

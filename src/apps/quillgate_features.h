@@ -17,6 +17,11 @@ class MainWindow;
 class PageCommands;
 }  // namespace qg::shell
 
+namespace qg::tools {
+class MenuFeatures;
+struct Launchers;
+}  // namespace qg::tools
+
 namespace qg::apps {
 
 // The features of the browser, each an object on the main window's context, wired in one place for the
@@ -24,12 +29,15 @@ namespace qg::apps {
 class QuillgateFeatures {
 public:
     // favorites may be null (no favorites store in this run); it must outlive the window's pane.
-    QuillgateFeatures(shell::MainWindow& window, favorites::FavoritesSession* favorites);
+    // launchers: what the menus start outside the program; null: the desktop's own.
+    QuillgateFeatures(shell::MainWindow& window, favorites::FavoritesSession* favorites,
+                      const tools::Launchers* launchers = nullptr);
     ~QuillgateFeatures();
     QuillgateFeatures(const QuillgateFeatures&) = delete;
     QuillgateFeatures& operator=(const QuillgateFeatures&) = delete;
 
     shell::PageCommands& pageCommands() const { return *pageCommands_; }
+    tools::MenuFeatures& menuFeatures() const { return *menuFeatures_; }
     // Empty at start-up; the module manager replaces it, the runner and the posting mode use it.
     modules::CurrentModule& currentModule() { return currentModule_; }
     modules::ModuleManagerFeature& moduleManager() const { return *moduleManager_; }
@@ -41,6 +49,7 @@ private:
     modules::CurrentModule currentModule_;
     std::unique_ptr<FavoritesParticipant> favorites_;
     std::unique_ptr<shell::PageCommands> pageCommands_;
+    std::unique_ptr<tools::MenuFeatures> menuFeatures_;
     std::unique_ptr<modules::ModuleManagerFeature> moduleManager_;
 };
 

@@ -26,6 +26,8 @@ struct FileDialogRequest {
     QString folder;            // starting folder or file
     QString filter;            // Qt filter text, e.g. "文本文件 (*.txt)"
     QString defaultExtension;  // without the dot; appended to a typed name that has none
+    // Save dialogs: when set, receives the entry of filter that the user picked as the file type.
+    QString* chosenFilter = nullptr;
 };
 
 class Dialogs {

@@ -70,7 +70,8 @@ QString withDefaultExtension(QString path, const QString& extension) {
 
 MessageAnswer QtDialogs::showMessage(QWidget* parent, const MessageRequest& request) {
     const QString title = request.title.isEmpty() ? QApplication::applicationName() : request.title;
-    QMessageBox box(standardIcon(request.icon), title, request.text, standardButtons(request.buttons), parent);
+    QMessageBox box(standardIcon(request.icon), title, request.text, standardButtons(request.buttons),
+                    parent);
     return answerOf(box.exec(), request.buttons);
 }
 
@@ -94,6 +95,9 @@ QString QtDialogs::chooseSaveFile(QWidget* parent, const FileDialogRequest& requ
     dialog.setDefaultSuffix(request.defaultExtension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
+    }
+    if (request.chosenFilter != nullptr) {
+        *request.chosenFilter = dialog.selectedNameFilter();
     }
     return withDefaultExtension(dialog.selectedFiles().constFirst(), request.defaultExtension);
 }

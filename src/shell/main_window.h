@@ -100,6 +100,9 @@ public:
     // maker's site in a new tab); otherwise "无新版本！" unless silentWhenCurrent. done runs afterwards.
     void checkForUpdate(bool silentWhenCurrent, std::function<void()> done = {});
 
+    // New values of the settings file, used from now on by the window and every feature.
+    void replaceSettings(const platform::QuillgateSettings& settings) { settings_ = settings; }
+
     void closeCurrentTab();
     void togglePostingView();
     void relayout();

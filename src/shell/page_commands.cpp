@@ -2,21 +2,24 @@
 
 #include <QAction>
 
+#include "shell/main_menu.h"
 #include "shell/shell_context.h"
 
 namespace qg::shell {
 
-PageCommands::PageCommands(PageProvider& pages, QString homePage, QObject* parent)
-    : QObject(parent), pages_(pages), homePage_(std::move(homePage)) {}
+PageCommands::PageCommands(PageProvider& pages, const platform::QuillgateSettings& settings, QObject* parent)
+    : QObject(parent), pages_(pages), settings_(settings) {}
 
 PageCommands::PageCommands(const ShellContext& context, QObject* parent)
-    : PageCommands(context.pages, context.settings.homePage, parent) {
+    : PageCommands(context.pages, context.settings, parent) {
     const ToolbarActions& toolbar = context.toolbar;
     connect(toolbar.back, &QAction::triggered, this, &PageCommands::back);
     connect(toolbar.forward, &QAction::triggered, this, &PageCommands::forward);
     connect(toolbar.refresh, &QAction::triggered, this, &PageCommands::refresh);
     connect(toolbar.stop, &QAction::triggered, this, &PageCommands::stop);
     connect(toolbar.home, &QAction::triggered, this, &PageCommands::home);
+    connect(context.menu.searchPage, &QAction::triggered, this, &PageCommands::searchPage);
+    context.menu.searchPage->setEnabled(true);
 }
 
 void PageCommands::back() {
@@ -44,8 +47,15 @@ void PageCommands::onTarget(void (Page::*command)()) {
 void PageCommands::home() {
     Page* page = pages_.targetPage();
     // An empty home page loads nothing, as an empty address typed by the user.
-    if (page != nullptr && !homePage_.isEmpty()) {
-        page->load(QUrl::fromUserInput(homePage_));
+    if (page != nullptr && !settings_.homePage.isEmpty()) {
+        page->load(QUrl::fromUserInput(settings_.homePage));
+    }
+}
+
+void PageCommands::searchPage() {
+    Page* page = pages_.selectedTabPage();
+    if (page != nullptr && !settings_.searchPage.isEmpty()) {
+        page->load(QUrl::fromUserInput(settings_.searchPage));
     }
 }
 

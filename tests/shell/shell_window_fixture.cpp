@@ -51,7 +51,7 @@ ShellOptions ShellWindowTest::defaultOptions() {
 
 MainWindow& ShellWindowTest::openWindow(ShellOptions options) {
     window = std::make_unique<MainWindow>(dialogs, std::move(options));
-    features = std::make_unique<apps::QuillgateFeatures>(*window, nullptr);
+    features = std::make_unique<apps::QuillgateFeatures>(*window, nullptr, &launchers);
     for (ShellParticipant* participant : participants) {
         window->addParticipant(*participant);
     }

@@ -37,6 +37,9 @@ QString ScriptedDialogs::chooseOpenFile(QWidget*, const platform::FileDialogRequ
 
 QString ScriptedDialogs::chooseSaveFile(QWidget*, const platform::FileDialogRequest& request) {
     fileRequests.append(request);
+    if (request.chosenFilter != nullptr) {
+        *request.chosenFilter = fileTypeAnswers.isEmpty() ? QString() : fileTypeAnswers.dequeue();
+    }
     return nextPath("save-file", request.title);
 }
 

@@ -18,6 +18,8 @@ public:
     QQueue<platform::MessageAnswer> messageAnswers;
     QQueue<std::optional<QString>> textAnswers;
     QQueue<QString> fileAnswers;  // open, save and folder dialogs share this queue
+    // The file type picked in a save dialog that asks for one; none queued picks none (empty text).
+    QQueue<QString> fileTypeAnswers;
 
     QList<platform::MessageRequest> messages;  // every message shown, in order
     QStringList textPrompts;

@@ -151,6 +151,13 @@
         ready: function () {
             return true;
         },
+        // The document's markup and its cookie text, as the page dumps write them.
+        outerHtml: function () {
+            return document.documentElement ? String(document.documentElement.outerHTML) : '';
+        },
+        cookieText: function () {
+            return String(document.cookie || '');
+        },
         frameCount: function () {
             return window.frames.length;
         },

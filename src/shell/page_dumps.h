@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "platform/dialogs.h"
+#include "shell/page.h"
+#include "shell/script_call.h"
+
+class QWidget;
+
+namespace qg::shell {
+
+class TextFileOpener;
+
+// 网页源文件 and 网页cookie: the target page's markup or cookie text goes to 源文件.txt or Cookie.txt in the
+// program folder (GBK, GB18030 where GBK lacks a character, replaced whole), which is then opened with the
+// desktop's program for text files. A page without a document gives an empty file.
+class PageDumps : public QObject {
+    Q_OBJECT
+public:
+    PageDumps(PageProvider& pages, platform::Dialogs& dialogs, QWidget* dialogParent, TextFileOpener& opener,
+              QString folder, QObject* parent = nullptr);
+
+    void dumpSource();
+    void dumpCookie();
+
+    static QString sourceFileName() { return QStringLiteral("源文件.txt"); }
+    static QString cookieFileName() { return QStringLiteral("Cookie.txt"); }
+
+private:
+    void dump(const QString& function, const QString& fileName);
+
+    PageProvider& pages_;
+    platform::Dialogs& dialogs_;
+    QWidget* dialogParent_;
+    TextFileOpener& opener_;
+    QString folder_;
+};
+
+}  // namespace qg::shell

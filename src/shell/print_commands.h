@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QPrinter;
+class QWebEngineView;
+
+namespace qg::shell {
+
+class MainWindow;
+
+// 打印, 打印预览 and 页面设置 on the selected tab's browser. One printer serves the whole run, so the layout
+// chosen in the page set-up (and in the print dialog) is used by later prints and previews. A printer whose
+// output is a PDF file gets the page's own PDF, text and all.
+class PrintCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit PrintCommands(MainWindow& window, QObject* parent = nullptr);
+    ~PrintCommands() override;
+
+    void print();
+    void printPreview();
+    void pageSetup();
+
+    // The printer of this run, made on first use.
+    QPrinter& printer();
+
+signals:
+    // A print that the dialog started has ended.
+    void printFinished(bool ok);
+
+private:
+    QWebEngineView* selectedView() const;
+    void onPrinted(bool ok);
+
+    MainWindow& window_;
+    std::unique_ptr<QPrinter> printer_;
+    QPointer<QWebEngineView> printing_;  // the view printing now; one print at a time
+};
+
+}  // namespace qg::shell

@@ -1,0 +1,12 @@
+#include "shell/text_file_opener.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace qg::shell {
+
+bool DesktopTextFileOpener::open(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace qg::shell
