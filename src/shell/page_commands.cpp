@@ -18,8 +18,11 @@ PageCommands::PageCommands(const ShellContext& context, QObject* parent)
     connect(toolbar.refresh, &QAction::triggered, this, &PageCommands::refresh);
     connect(toolbar.stop, &QAction::triggered, this, &PageCommands::stop);
     connect(toolbar.home, &QAction::triggered, this, &PageCommands::home);
-    connect(context.menu.searchPage, &QAction::triggered, this, &PageCommands::searchPage);
-    context.menu.searchPage->setEnabled(true);
+    // A context without a menu bar has the toolbar alone.
+    if (QAction* item = context.menu.searchPage) {
+        connect(item, &QAction::triggered, this, &PageCommands::searchPage);
+        item->setEnabled(true);
+    }
 }
 
 void PageCommands::back() {
