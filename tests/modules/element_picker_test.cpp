@@ -1,5 +1,5 @@
-// The element picker end to end: the real main window shows a local page, the menu opens the module
-// manager, and the mouse (driven through xdotool) drags the editor's picture over the page's elements.
+// The module manager on the real main window: the menu item that opens it, and the element picker end to end,
+// the mouse (driven through xdotool) dragging the editor's picture over a local page's elements.
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -175,6 +175,33 @@ TEST_F(ElementPickerTest, MovesWithoutAPressedPictureReadNothing) {
     EXPECT_TRUE(waitFor([&] { return editor->step().identifier == QStringLiteral("q"); }));
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(waitFor([&] { return !editor->picker()->isDragging(); }));
+}
+
+using ModuleManagerMenuTest = ShellWindowTest;
+
+TEST_F(ModuleManagerMenuTest, EveryOpeningShowsAnEmptyViewAndLeavesTheCurrentModule) {
+    openWindow();
+    features->currentModule().setText(QStringLiteral("1|$||@|"));
+    QAction* item = window->context().menu.moduleManager;
+    item->trigger();
+    modules::ModuleManagerWindow* manager = features->moduleManager().window();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->viewedModule(), modules::FormModule());  // not the current module
+    EXPECT_EQ(manager->windowTitle(), u8("模块管理"));
+    EXPECT_EQ(manager->size(), QSize(466, 341));
+    EXPECT_FALSE(manager->isModal());
+
+    manager->findChild<QLineEdit*>("moduleName")->setText(QStringLiteral("kept"));
+    item->trigger();  // an open window is only raised
+    EXPECT_EQ(features->moduleManager().window(), manager);
+    EXPECT_EQ(manager->viewedModule().name, QStringLiteral("kept"));
+
+    manager->close();
+    item->trigger();
+    EXPECT_EQ(features->moduleManager().window(), manager);  // built once
+    EXPECT_TRUE(manager->isVisible());
+    EXPECT_EQ(manager->viewedModule(), modules::FormModule());
+    EXPECT_EQ(features->currentModule().text(), QStringLiteral("1|$||@|"));
 }
 
 }  // namespace
