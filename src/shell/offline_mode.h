@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWebEngineProfile>
 #include <memory>
 
 class QAction;
-class QWebEngineProfile;
 
 namespace qg::shell {
 
@@ -22,7 +23,7 @@ public:
     void toggle();
 
 private:
-    QWebEngineProfile* profile_;
+    QPointer<QWebEngineProfile> profile_;
     QAction* item_;
     std::unique_ptr<OfflineInterceptor> interceptor_;  // installed on first use
 };

@@ -1,19 +1,20 @@
 // The commands of the 文件, 查看, 工具 and 帮助 menus end to end on the real main window: save as, print,
 // offline, full screen, the page dumps, the system tools, the settings dialog and help.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -559,7 +560,13 @@ TEST_F(SettingsDialogTest, CancelChangesNothing) {
 
 // ---- 帮助 ----
 
-TEST_F(MenuCommandsTest, HelpItemsShowTheMakerCheckForUpdateAndOpenTheForum) {
+TEST_F(MenuCommandsTest, HelpItemsShowTheMakerAndNoNewVersionWhenTheSiteIsUnreachable) {
+    // A port that nothing listens on.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    home.setSetting("quillgate.conf", "site/maker", QStringLiteral("http://127.0.0.1:%1").arg(port));
     openAt("/a.html");
     window->menu().about->trigger();
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -568,7 +575,6 @@ TEST_F(MenuCommandsTest, HelpItemsShowTheMakerCheckForUpdateAndOpenTheForum) {
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral(QG_VERSION)));
     EXPECT_EQ(dialogs.messages[0].icon, platform::MessageIcon::Information);
 
-    // The maker's site has no /1.txt here: as when it cannot be reached, no new version.
     window->menu().checkForUpdate->trigger();
     EXPECT_TRUE(waitFor([&] { return dialogs.messages.size() == 2; }));
     EXPECT_EQ(dialogs.messages.last().text, QStringLiteral("无新版本！"));
