@@ -72,8 +72,8 @@ TEST_F(PageInterfaceTest, CallsReachTheLibrarysFunctionsByNameOnly) {
         // Inherited members are no functions of the module.
         {{ScriptModule::Core, QStringLiteral("constructor"), {}}, "no function core.constructor"},
         {{ScriptModule::Core, QStringLiteral("toString"), {}}, "no function core.toString"},
-        // A module that no script file has filled in this build.
-        {{ScriptModule::Picker, QStringLiteral("pick"), {}}, "no module picker"},
+        // A name that a filled module does not define.
+        {{ScriptModule::Picker, QStringLiteral("pick"), {}}, "no function picker.pick"},
         // Not an identifier: never sent.
         {{ScriptModule::Core, QStringLiteral("frameCount();alert"), {}}, "invalid function name"},
     };
