@@ -1,5 +1,6 @@
 #include "apps/quillgate_features.h"
 
+#include "accounts/site_accounts_feature.h"
 #include "favorites/favorites_session.h"
 #include "modules/module_manager_feature.h"
 #include "shell/main_window.h"
@@ -36,6 +37,8 @@ QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::Favor
     menuFeatures_ =
         std::make_unique<tools::MenuFeatures>(window, launchers != nullptr ? *launchers : tools::Launchers{});
     moduleManager_ = std::make_unique<modules::ModuleManagerFeature>(context, currentModule_);
+    siteAccounts_ = std::make_unique<accounts::SiteAccountsFeature>(
+        context, [&window](const QString& url) { window.openInNewTab(url); });
 }
 
 QuillgateFeatures::~QuillgateFeatures() {

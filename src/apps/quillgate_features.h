@@ -4,6 +4,10 @@
 
 #include "modules/current_module.h"
 
+namespace qg::accounts {
+class SiteAccountsFeature;
+}
+
 namespace qg::favorites {
 class FavoritesSession;
 }
@@ -38,6 +42,7 @@ public:
 
     shell::PageCommands& pageCommands() const { return *pageCommands_; }
     tools::MenuFeatures& menuFeatures() const { return *menuFeatures_; }
+    accounts::SiteAccountsFeature& siteAccounts() const { return *siteAccounts_; }
     // Empty at start-up; the module manager replaces it, the runner and the posting mode use it.
     modules::CurrentModule& currentModule() { return currentModule_; }
     modules::ModuleManagerFeature& moduleManager() const { return *moduleManager_; }
@@ -51,6 +56,7 @@ private:
     std::unique_ptr<shell::PageCommands> pageCommands_;
     std::unique_ptr<tools::MenuFeatures> menuFeatures_;
     std::unique_ptr<modules::ModuleManagerFeature> moduleManager_;
+    std::unique_ptr<accounts::SiteAccountsFeature> siteAccounts_;
 };
 
 }  // namespace qg::apps

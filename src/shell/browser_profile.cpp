@@ -37,6 +37,7 @@ QList<PageScript> pageScripts() {
              resourceText(QStringLiteral(":/quillgate/page_scripts/core.js"))
                  .replace(QStringLiteral("@QG_CONSOLE_MARK@"), pageScriptConsoleMark())},
         {QStringLiteral("hook"), resourceText(QStringLiteral(":/quillgate/page_scripts/hook.js"))},
+        {QStringLiteral("accounts"), resourceText(QStringLiteral(":/quillgate/page_scripts/accounts.js"))},
         {QStringLiteral("picker"), resourceText(QStringLiteral(":/quillgate/page_scripts/picker.js"))},
     };
 }

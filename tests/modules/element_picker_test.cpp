@@ -177,6 +177,34 @@ TEST_F(ElementPickerTest, MovesWithoutAPressedPictureReadNothing) {
     ASSERT_TRUE(waitFor([&] { return !editor->picker()->isDragging(); }));
 }
 
+TEST_F(ElementPickerTest, AZoomedPageIsReadUnderThePointer) {
+    StepEditorWindow* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    browser(0)->setZoomFactor(2.0);
+    ASSERT_TRUE(waitFor([&] { return browser(0)->zoomFactor() == 2.0; }));
+    ASSERT_TRUE(moveTo(editor->picker()->mapToGlobal(QPoint(17, 17))));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(waitFor([&] { return editor->picker()->isDragging(); }));
+    ASSERT_TRUE(moveTo(onPage(120, 200)));  // the input with id q, at (60, 100) unzoomed
+    EXPECT_TRUE(waitFor([&] { return editor->step().identifier == QStringLiteral("q"); }))
+        << editor->step().identifier.toStdString();
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(waitFor([&] { return !editor->picker()->isDragging(); }));
+}
+
+TEST_F(ElementPickerTest, AnEditorClosedWhileDraggingGivesTheMouseBack) {
+    StepEditorWindow* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(moveTo(editor->picker()->mapToGlobal(QPoint(17, 17))));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(waitFor([&] { return editor->picker()->isDragging(); }));
+    EXPECT_EQ(QWidget::mouseGrabber(), editor->picker());
+    editor->close();
+    EXPECT_FALSE(editor->picker()->isDragging());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+}
+
 using ModuleManagerMenuTest = ShellWindowTest;
 
 TEST_F(ModuleManagerMenuTest, EveryOpeningShowsAnEmptyViewAndLeavesTheCurrentModule) {
