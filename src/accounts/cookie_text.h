@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QNetworkCookie>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The text form of a site's saved login: cookie pairs "name=value" joined by ";", no spaces or line
+// breaks, as the cookie-set files hold them.
+namespace qg::accounts {
+
+// A page's cookie string with every space and line break removed.
+QString cleanCookieString(const QString& pageCookies);
+
+// The pieces of a saved cookie string, in order; empty pieces are left out.
+QStringList splitCookieString(const QString& cookieString);
+
+// The name of a piece: its text before the first "=", or empty when it has no "=".
+QString cookieName(const QString& piece);
+// The value of a piece: its text after the first "=".
+QString cookieValue(const QString& piece);
+
+// The page's cookie string with the cookies that page scripts cannot see (HttpOnly ones of stored)
+// appended, each once, so that switching back can restore the whole login.
+QString withHiddenCookies(const QString& cleanedPageCookies, const QList<QNetworkCookie>& stored);
+
+// The piece that logs out of piece: the first match's first group of "([^&]+=)", i.e. the piece up to its
+// last "=" before any "&" (a plain "name=value" gives "name="); nothing when the pattern finds no match.
+std::optional<QString> logOutPiece(const QString& piece);
+
+}  // namespace qg::accounts

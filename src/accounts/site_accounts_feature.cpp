@@ -1,0 +1,119 @@
+#include "accounts/site_accounts_feature.h"
+
+#include <QListWidgetItem>
+#include <QToolBar>
+#include <utility>
+
+#include "accounts/account_bar.h"
+#include "accounts/account_list.h"
+#include "accounts/user_name_prompt.h"
+#include "platform/app_paths.h"
+#include "shell/drop_down_tool_button.h"
+#include "shell/shell_context.h"
+
+namespace qg::accounts {
+
+SiteAccountsFeature::SiteAccountsFeature(const shell::ShellContext& context, OpenInNewTab openInNewTab,
+                                         QObject* parent)
+    : QObject(parent),
+      window_(context.window),
+      accounts_(context.pages, platform::programPath(QStringLiteral("Data/Cook")), context.settings),
+      openInNewTab_(std::move(openInNewTab)) {
+    bar_ = new AccountBar(context.accountToolbar);
+    connect(bar_, &AccountBar::saveClicked, this, &SiteAccountsFeature::save);
+    connect(bar_, &AccountBar::listArrowClicked, this, &SiteAccountsFeature::toggleList);
+    connect(bar_, &AccountBar::logOutClicked, this, &SiteAccountsFeature::logOut);
+    connect(bar_, &AccountBar::siteInformationClicked, this, &SiteAccountsFeature::openSiteInformation);
+
+    // Over the tab area, whose place in the window is the tab strip's.
+    QWidget* tabArea =
+        window_ != nullptr ? window_->findChild<QWidget*>(QStringLiteral("标签选择夹")) : nullptr;
+    list_ = new AccountList(tabArea != nullptr ? tabArea : window_);
+    connect(list_, &AccountList::switchRequested, this, &SiteAccountsFeature::switchToSelected);
+    connect(list_, &AccountList::deleteRequested, this, &SiteAccountsFeature::deleteSelected);
+}
+
+SiteAccountsFeature::~SiteAccountsFeature() = default;
+
+AccountBar* SiteAccountsFeature::bar() const {
+    return bar_;
+}
+
+AccountList* SiteAccountsFeature::list() const {
+    return list_;
+}
+
+UserNamePrompt* SiteAccountsFeature::prompt() const {
+    return prompt_;
+}
+
+void SiteAccountsFeature::save() {
+    if (prompt_ != nullptr && prompt_->isVisible()) {
+        return;
+    }
+    pending_ = accounts_.captureLogin();
+    if (!pending_) {
+        return;
+    }
+    if (prompt_ == nullptr) {
+        prompt_ = new UserNamePrompt(window_);
+        connect(prompt_, &UserNamePrompt::answered, this, &SiteAccountsFeature::onAnswered);
+    }
+    prompt_->ask();
+}
+
+void SiteAccountsFeature::onAnswered(const QString& userName) {
+    if (pending_) {
+        accounts_.storeLogin(*pending_, userName);
+    }
+    pending_.reset();
+}
+
+void SiteAccountsFeature::toggleList() {
+    if (list_ == nullptr) {
+        return;
+    }
+    if (list_->isHidden()) {
+        list_->clear();
+        list_->addItems(accounts_.savedUsers().value_or(QStringList()));
+        // W - 205, H - 161 of the window's client size, in the tab area: just above the account toolbar.
+        const QWidget* client = list_->parentWidget()->parentWidget();
+        const QSize size = client != nullptr ? client->size() : list_->parentWidget()->size();
+        list_->setGeometry(size.width() - 205, size.height() - 161, 100, 100);
+        list_->show();
+        list_->raise();
+    } else {
+        list_->hide();
+    }
+}
+
+void SiteAccountsFeature::switchToSelected(const QString& userName) {
+    if (accounts_.switchTo(userName) && list_ != nullptr) {
+        list_->hide();
+    }
+}
+
+void SiteAccountsFeature::logOut() {
+    // The list's first entry, whatever is selected and whichever site filled the list.
+    const QString userName = list_ != nullptr && list_->count() > 0 ? list_->item(0)->text() : QString();
+    accounts_.logOut(userName);
+}
+
+void SiteAccountsFeature::deleteSelected() {
+    QListWidgetItem* selected = list_ != nullptr ? list_->currentItem() : nullptr;
+    if (selected == nullptr || !selected->isSelected()) {
+        return;
+    }
+    if (accounts_.deleteUser(selected->text())) {
+        delete list_->takeItem(list_->row(selected));
+    }
+}
+
+void SiteAccountsFeature::openSiteInformation() {
+    const QString address = accounts_.siteInformationAddress();
+    if (!address.isEmpty() && openInNewTab_) {
+        openInNewTab_(address);
+    }
+}
+
+}  // namespace qg::accounts

@@ -1,0 +1,294 @@
+// The account toolbar in the real main window against a login site on a local server: saving, switching,
+// logging out and deleting users as a user does it, with the session cookie HttpOnly as on real sites.
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QToolBar>
+#include <QWebEngineScript>
+#include <memory>
+#include <optional>
+
+#include "accounts/account_bar.h"
+#include "accounts/account_list.h"
+#include "accounts/keyed_file.h"
+#include "accounts/site_accounts_feature.h"
+#include "accounts/user_name_prompt.h"
+#include "login_site.h"
+#include "platform/app_paths.h"
+#include "platform/settings.h"
+#include "shell/drop_down_tool_button.h"
+#include "shell/tab_manager.h"
+#include "shell/window_layout.h"
+#include "shell_window_fixture.h"
+#include "x11_windows.h"
+
+#include <QtTest/QTest>
+
+namespace qg::shell::testing {
+namespace {
+
+using accounts::KeyedFile;
+
+class AccountBarTest : public ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        ASSERT_TRUE(platform::ensureProgramFolders());
+        site = std::make_unique<qg::testing::LoginSite>(server);
+        setHomePage(url("/"));
+        openWindow();
+        ASSERT_TRUE(waitForLoad(browser(0), url("/")));
+    }
+
+    accounts::SiteAccountsFeature& feature() const { return features->siteAccounts(); }
+    accounts::AccountList* list() const { return feature().list(); }
+    QString cookieFile() const { return platform::programPath(QStringLiteral("Data/Cook/127.0.0.1.cok")); }
+    QStringList savedUsers() const {
+        return KeyedFile::listKeys(cookieFile(), platform::defaultCookieSetPassword(), QStringLiteral("COK"));
+    }
+    QString savedLogin(const QString& user) const {
+        return KeyedFile::readValue(cookieFile(), platform::defaultCookieSetPassword(), QStringLiteral("COK"),
+                                    user, QStringLiteral("<none>"));
+    }
+
+    // A click of the real mouse at a point of widget, through the X server.
+    static void clickAt(QWidget* widget, QPoint point, int clicks = 1) {
+        const QPoint global = widget->mapToGlobal(point);
+        const QStringList arguments = {
+            QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+            QStringLiteral("click"),     QStringLiteral("--repeat"),  QString::number(clicks),
+            QStringLiteral("--delay"),   QStringLiteral("60"),        QStringLiteral("1")};
+        EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+    }
+    void doubleClickEntry(int row) {
+        clickAt(list()->viewport(), list()->visualItemRect(list()->item(row)).center(), 2);
+    }
+    void clickToolbar(const char* hint) {
+        QToolBar* bar = window->accountToolbar();
+        for (QAction* action : bar->actions()) {
+            if (action->toolTip() == QString::fromUtf8(hint)) {
+                QWidget* button = bar->widgetForAction(action);
+                clickAt(button, button->rect().center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no toolbar button " << hint;
+    }
+    void clickSave() {
+        accounts::AccountBar* bar = feature().bar();
+        auto* button = bar->userButton();
+        const QRect arrow = button->arrowRect();
+        clickAt(button, QPoint((arrow.left() - 1) / 2, button->height() / 2));
+    }
+    void clickListArrow() {
+        auto* button = feature().bar()->userButton();
+        clickAt(button, button->arrowRect().center());
+    }
+
+    // Saves the page's login: clicks 用户管理 and answers the prompt the given way.
+    enum class Answer { Confirm, Cancel, Close };
+    void saveAs(const QString& userName, Answer answer = Answer::Confirm) {
+        clickSave();
+        ASSERT_TRUE(
+            waitFor([this] { return feature().prompt() != nullptr && feature().prompt()->isVisible(); }));
+        accounts::UserNamePrompt* prompt = feature().prompt();
+        QTest::keyClicks(prompt->editBox(), userName);
+        switch (answer) {
+            case Answer::Confirm:
+                QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+                break;
+            case Answer::Cancel:
+                QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+                break;
+            case Answer::Close:
+                EXPECT_TRUE(qg::testing::requestClose(prompt->winId()));
+                break;
+        }
+        ASSERT_TRUE(waitFor([prompt] { return !prompt->isVisible(); }));
+    }
+    void logIn(const QString& user) {
+        browser(0)->browserPage().load(QUrl(url("/login?user=") + user));
+        ASSERT_TRUE(waitForTitle(qg::testing::LoginSite::greeting(user)));
+    }
+    bool waitForTitle(const QString& title) {
+        return waitFor([&] { return browser(0)->title() == title; }) && waitForPageScripts(browser(0));
+    }
+    QStringList listEntries() const {
+        QStringList entries;
+        for (int i = 0; i < list()->count(); ++i) {
+            entries << list()->item(i)->text();
+        }
+        return entries;
+    }
+    QVariant inPage(const QString& script) {
+        auto answer = std::make_shared<std::optional<QVariant>>();
+        browser(0)->page()->runJavaScript(script, QWebEngineScript::MainWorld,
+                                          [answer](const QVariant& value) { *answer = value; });
+        EXPECT_TRUE(waitFor([&] { return answer->has_value(); }));
+        return answer->value_or(QVariant());
+    }
+
+    std::unique_ptr<qg::testing::LoginSite> site;
+};
+
+TEST_F(AccountBarTest, AliceAndBobAreSavedSwitchedLoggedOutAndDeleted) {
+    logIn(QStringLiteral("alice"));
+    saveAs(QStringLiteral("alice"));
+    ASSERT_TRUE(waitFor([this] { return savedUsers() == QStringList{"alice"}; }));
+    // The HttpOnly session is in the saved login, beside the ordinary cookie.
+    EXPECT_EQ(
+        savedLogin(QStringLiteral("alice")),
+        QStringLiteral("user=alice;sid=") + QString::fromLatin1(site->sessionOf(QStringLiteral("alice"))));
+
+    logIn(QStringLiteral("bob"));
+    saveAs(QStringLiteral("bob"));
+    ASSERT_TRUE(waitFor([this] { return savedUsers() == QStringList{"alice", "bob"}; }));
+
+    clickListArrow();
+    ASSERT_TRUE(waitFor([this] { return list()->isVisible(); }));
+    EXPECT_EQ(listEntries(), (QStringList{"alice", "bob"}));
+
+    QListWidgetItem* alice = list()->item(0);
+    ASSERT_EQ(alice->text(), QStringLiteral("alice"));
+    doubleClickEntry(0);
+    ASSERT_TRUE(waitForTitle(qg::testing::LoginSite::greeting(QStringLiteral("alice"))));
+    EXPECT_FALSE(list()->isVisible());
+    EXPECT_EQ(
+        server.requests().last().header("Cookie").contains("sid=" + site->sessionOf(QStringLiteral("alice"))),
+        true);
+
+    clickToolbar("退出登陆");
+    ASSERT_TRUE(waitForTitle(qg::testing::LoginSite::greeting(QStringLiteral("nobody"))));
+
+    clickListArrow();
+    ASSERT_TRUE(waitFor([this] { return list()->isVisible() && list()->count() == 2; }));
+    const QPoint bob = list()->visualItemRect(list()->item(1)).center();
+    QTest::mousePress(list()->viewport(), Qt::RightButton, {}, bob);
+    QTest::mouseRelease(list()->viewport(), Qt::RightButton, {}, bob);
+    QMenu* menu = list()->userMenu();
+    ASSERT_TRUE(waitFor([menu] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->title(), QStringLiteral("删除用户名"));
+    ASSERT_EQ(menu->actions().size(), 1);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(0)).center());
+    ASSERT_TRUE(waitFor([this] { return listEntries() == QStringList{"alice"}; }));
+    EXPECT_EQ(savedUsers(), QStringList{"alice"});
+
+    // Site information: the maker's page for this domain in a new tab.
+    clickToolbar("查询网站信息");
+    ASSERT_TRUE(waitFor([this] { return tabCount() == 2; }));
+    EXPECT_TRUE(waitFor([this] { return browser(1)->url() == QUrl(url("/tool/?url=127.0.0.1")); }));
+}
+
+TEST_F(AccountBarTest, PromptAnswersWithoutANameStoreNothing) {
+    logIn(QStringLiteral("alice"));
+    saveAs(QStringLiteral("alice"));
+    ASSERT_TRUE(waitFor([this] { return savedUsers() == QStringList{"alice"}; }));
+    const QString before = savedLogin(QStringLiteral("alice"));
+    logIn(QStringLiteral("carol"));
+
+    struct Case {
+        const char* typed;
+        Answer answer;
+    };
+    const Case cases[] = {{"", Answer::Confirm}, {"carol", Answer::Cancel}, {"carol", Answer::Close}};
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.typed);
+        saveAs(QString::fromUtf8(entry.typed), entry.answer);
+        // The prompt's answer has been handled once it is hidden; the file is read after that.
+        EXPECT_EQ(savedUsers(), QStringList{"alice"});
+        EXPECT_EQ(savedLogin(QStringLiteral("alice")), before);
+    }
+    // The next save with a name goes through: the refused ones were not left pending.
+    saveAs(QStringLiteral("carol"));
+    EXPECT_TRUE(waitFor([this] { return savedUsers() == QStringList{"alice", "carol"}; }));
+}
+
+TEST_F(AccountBarTest, SavedPiecesReachThePageAsTextNeverAsScript) {
+    // Spliced into script text, the last piece would set a second cookie "pwned".
+    const QStringList pieces = {QStringLiteral("quote=it's"), QStringLiteral("slash=back\\slash"),
+                                QStringLiteral("tag=</script><script>x=1</script>"),
+                                QStringLiteral("breakout=x',document.cookie='pwned=1")};
+    ASSERT_TRUE(KeyedFile::writeValue(cookieFile(), platform::defaultCookieSetPassword(),
+                                      QStringLiteral("COK"), QStringLiteral("mallory"), pieces.join(u';')));
+    clickListArrow();
+    ASSERT_TRUE(waitFor([this] { return list()->isVisible() && list()->count() == 1; }));
+    const qsizetype requestsBefore = server.requests().size();
+    doubleClickEntry(0);
+
+    // The reload carries every piece as it was saved.
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() > requestsBefore; }));
+    const QByteArray sent = server.requests().at(requestsBefore).header("Cookie");
+    for (const QString& piece : pieces) {
+        EXPECT_TRUE(sent.contains(piece.toUtf8())) << sent.toStdString();
+    }
+    ASSERT_TRUE(waitForPageScripts(browser(0)));
+    const QStringList pairs =
+        inPage(QStringLiteral("document.cookie")).toString().split(QStringLiteral("; "));
+    for (const QString& piece : pieces) {
+        EXPECT_TRUE(pairs.contains(piece)) << piece.toStdString();
+    }
+    for (const QString& pair : pairs) {
+        EXPECT_FALSE(pair.startsWith(QStringLiteral("pwned="))) << pair.toStdString();
+    }
+}
+
+TEST_F(AccountBarTest, PromptAndListSitAtTheirPlaces) {
+    logIn(QStringLiteral("alice"));
+    saveAs(QStringLiteral("alice"));
+    ASSERT_TRUE(waitFor([this] { return savedUsers() == QStringList{"alice"}; }));
+
+    // The toolbar: 176 x 20 at W - 180, H - 20, its buttons by index.
+    QToolBar* bar = window->accountToolbar();
+    const QSize client = window->centralWidget()->size();
+    EXPECT_EQ(bar->geometry(), QRect(client.width() - 180, client.height() - 20, 176, 20));
+    QStringList hints;
+    for (QAction* action : bar->actions()) {
+        hints << (action->isSeparator() ? QStringLiteral("|") : action->toolTip());
+    }
+    EXPECT_EQ(hints, (QStringList{"|", "用户管理", "退出登陆", "|", "查询网站信息", "屏幕取色截屏"}));
+    EXPECT_FALSE(bar->actions().at(5)->isEnabled());
+
+    clickListArrow();
+    ASSERT_TRUE(waitFor([this] { return list()->isVisible(); }));
+    QWidget* tabArea = window->tabs().tabStrip();
+    EXPECT_EQ(list()->parentWidget(), tabArea);
+    EXPECT_EQ(list()->geometry(), QRect(client.width() - 205, client.height() - 161, 100, 100));
+
+    clickSave();
+    ASSERT_TRUE(waitFor([this] { return feature().prompt() != nullptr && feature().prompt()->isVisible(); }));
+    accounts::UserNamePrompt* prompt = feature().prompt();
+    EXPECT_EQ(prompt->windowTitle(), QStringLiteral("输入用户名"));
+    EXPECT_TRUE(prompt->isModal());
+    EXPECT_EQ(prompt->parentWidget(), window.get());
+    EXPECT_EQ(prompt->pos(), QPoint(50, 50));
+    EXPECT_EQ(prompt->size(), QSize(425, 68));
+    auto* label = prompt->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("请输入目前登陆帐户的用户名"));
+    EXPECT_EQ(label->geometry(), QRect(2, 8, 168, 24));
+    EXPECT_EQ(prompt->editBox()->geometry(), QRect(162, 10, 112, 18));
+    EXPECT_EQ(prompt->confirmButton()->geometry(), QRect(282, 10, 56, 18));
+    EXPECT_EQ(prompt->cancelButton()->geometry(), QRect(344, 10, 56, 18));
+    EXPECT_EQ(prompt->confirmButton()->text(), QStringLiteral("确认"));
+    EXPECT_EQ(prompt->cancelButton()->text(), QStringLiteral("取消"));
+
+    const QByteArray shot = qgetenv("QG_ACCOUNTS_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        spin(300);
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"), QString::fromLocal8Bit(shot)});
+    }
+    QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([prompt] { return !prompt->isVisible(); }));
+
+    // A second click on the arrow hides the list.
+    clickListArrow();
+    EXPECT_TRUE(waitFor([this] { return list()->isHidden(); }));
+}
+
+}  // namespace
+}  // namespace qg::shell::testing

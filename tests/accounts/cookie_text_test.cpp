@@ -1,0 +1,94 @@
+// The text side of saved logins: which domains may name a cookie-set file, how a page's cookie string is
+// cleaned and completed with the cookies scripts cannot see, and how logging out rewrites a piece.
+#include <gtest/gtest.h>
+
+#include <QNetworkCookie>
+
+#include "accounts/cookie_set_path.h"
+#include "accounts/cookie_text.h"
+
+namespace {
+
+using namespace qg::accounts;
+
+struct DomainCase {
+    const char* domain;
+    bool accepted;
+};
+
+class CookieSetDomainTest : public ::testing::TestWithParam<DomainCase> {};
+
+TEST_P(CookieSetDomainTest, OnlyHostNamesAndAddressesNameAFile) {
+    const QString domain = QString::fromUtf8(GetParam().domain);
+    EXPECT_EQ(isCookieSetDomain(domain), GetParam().accepted);
+    const QString path = cookieSetPath(QStringLiteral("/data/Cook"), domain);
+    if (GetParam().accepted) {
+        EXPECT_EQ(path, QStringLiteral("/data/Cook/") + domain + QStringLiteral(".cok"));
+    } else {
+        EXPECT_TRUE(path.isEmpty()) << path.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Domains, CookieSetDomainTest,
+    ::testing::Values(DomainCase{"www.example.com", true}, DomainCase{"127.0.0.1", true},
+                      DomainCase{"my-site.example", true}, DomainCase{"xn--fiqs8s.cn", true},
+                      DomainCase{"localhost", true}, DomainCase{"[::1]", true},
+                      // about:blank and local files have no domain.
+                      DomainCase{"", false}, DomainCase{".", false}, DomainCase{"..", false},
+                      DomainCase{"../system", false}, DomainCase{"a/b", false}, DomainCase{"a\\b", false},
+                      DomainCase{"a..b", false}, DomainCase{".example.com", false},
+                      DomainCase{"example.com.", false}, DomainCase{"exa mple.com", false},
+                      DomainCase{"例子.cn", false}, DomainCase{"a:b", false}, DomainCase{"[not-v6]", false},
+                      DomainCase{"[::1]/../x", false}));
+
+TEST(CookieTextTest, PageCookieStringLosesSpacesAndLineBreaksAndSplitsAtSemicolons) {
+    const QString cleaned = cleanCookieString(QStringLiteral("a=1; b = 2;\r\nc=x y"));
+    EXPECT_EQ(cleaned, QStringLiteral("a=1;b=2;c=xy"));
+    EXPECT_EQ(splitCookieString(QStringLiteral(";a=1;;b=2;")), (QStringList{"a=1", "b=2"}));
+    EXPECT_EQ(cookieName(QStringLiteral("tok=a=b")), QStringLiteral("tok"));
+    EXPECT_EQ(cookieValue(QStringLiteral("tok=a=b")), QStringLiteral("a=b"));
+    EXPECT_TRUE(cookieName(QStringLiteral("plain")).isEmpty());
+}
+
+QNetworkCookie cookie(const char* name, const char* value, bool httpOnly) {
+    QNetworkCookie made(name, value);
+    made.setHttpOnly(httpOnly);
+    return made;
+}
+
+TEST(CookieTextTest, HiddenCookiesAreAppendedOnceAndScriptVisibleOnesAreNotRepeated) {
+    const QList<QNetworkCookie> stored = {cookie("lang", "zh", false), cookie("sid", "S1", true),
+                                          cookie("auth", "x y", true), cookie("semi", "a;b", true)};
+    // The ordinary cookie is already in the page's string; a value with ";" could not be read back.
+    EXPECT_EQ(withHiddenCookies(QStringLiteral("lang=zh"), stored), QStringLiteral("lang=zh;sid=S1;auth=xy"));
+    EXPECT_EQ(withHiddenCookies(QString(), {cookie("sid", "S1", true)}), QStringLiteral("sid=S1"));
+    EXPECT_EQ(withHiddenCookies(QStringLiteral("sid=S1"), {cookie("sid", "S1", true)}),
+              QStringLiteral("sid=S1"));
+    EXPECT_TRUE(withHiddenCookies(QString(), {cookie("lang", "zh", false)}).isEmpty());
+}
+
+struct LogOutCase {
+    const char* piece;
+    const char* blanked;  // nullptr: the piece is skipped
+};
+
+class LogOutPieceTest : public ::testing::TestWithParam<LogOutCase> {};
+
+TEST_P(LogOutPieceTest, KeepsTheTextUpToTheLastEqualsBeforeAnyAmpersand) {
+    const std::optional<QString> blanked = logOutPiece(QString::fromUtf8(GetParam().piece));
+    if (GetParam().blanked == nullptr) {
+        EXPECT_FALSE(blanked.has_value()) << blanked.value_or(QString()).toStdString();
+    } else {
+        ASSERT_TRUE(blanked.has_value());
+        EXPECT_EQ(*blanked, QString::fromUtf8(GetParam().blanked));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, LogOutPieceTest,
+                         ::testing::Values(LogOutCase{"sid=abc", "sid="}, LogOutCase{"tok=a=b=c", "tok=a=b="},
+                                           LogOutCase{"a=b&c=d", "a="}, LogOutCase{"empty=", "empty="},
+                                           LogOutCase{"plain", nullptr}, LogOutCase{"=x", nullptr},
+                                           LogOutCase{"名=值", "名="}));
+
+}  // namespace
