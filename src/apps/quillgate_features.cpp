@@ -3,6 +3,7 @@
 #include "accounts/site_accounts_feature.h"
 #include "favorites/favorites_session.h"
 #include "modules/module_manager_feature.h"
+#include "modules/module_runner_feature.h"
 #include "shell/main_window.h"
 #include "shell/page_commands.h"
 #include "shell/shell_participant.h"
@@ -34,6 +35,7 @@ QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::Favor
         window.addParticipant(*favorites_);
     }
     pageCommands_ = std::make_unique<shell::PageCommands>(context);
+    moduleRunner_ = std::make_unique<modules::ModuleRunnerFeature>(window, currentModule_);
     menuFeatures_ =
         std::make_unique<tools::MenuFeatures>(window, launchers != nullptr ? *launchers : tools::Launchers{});
     moduleManager_ = std::make_unique<modules::ModuleManagerFeature>(context, currentModule_);

@@ -14,7 +14,8 @@ class FavoritesSession;
 
 namespace qg::modules {
 class ModuleManagerFeature;
-}
+class ModuleRunnerFeature;
+}  // namespace qg::modules
 
 namespace qg::shell {
 class MainWindow;
@@ -45,6 +46,7 @@ public:
     accounts::SiteAccountsFeature& siteAccounts() const { return *siteAccounts_; }
     // Empty at start-up; the module manager replaces it, the runner and the posting mode use it.
     modules::CurrentModule& currentModule() { return currentModule_; }
+    modules::ModuleRunnerFeature& moduleRunner() const { return *moduleRunner_; }
     modules::ModuleManagerFeature& moduleManager() const { return *moduleManager_; }
 
 private:
@@ -54,6 +56,8 @@ private:
     modules::CurrentModule currentModule_;
     std::unique_ptr<FavoritesParticipant> favorites_;
     std::unique_ptr<shell::PageCommands> pageCommands_;
+    // F8, F9 and F10 on the current module.
+    std::unique_ptr<modules::ModuleRunnerFeature> moduleRunner_;
     std::unique_ptr<tools::MenuFeatures> menuFeatures_;
     std::unique_ptr<modules::ModuleManagerFeature> moduleManager_;
     std::unique_ptr<accounts::SiteAccountsFeature> siteAccounts_;

@@ -39,6 +39,8 @@ QList<PageScript> pageScripts() {
         {QStringLiteral("hook"), resourceText(QStringLiteral(":/quillgate/page_scripts/hook.js"))},
         {QStringLiteral("accounts"), resourceText(QStringLiteral(":/quillgate/page_scripts/accounts.js"))},
         {QStringLiteral("picker"), resourceText(QStringLiteral(":/quillgate/page_scripts/picker.js"))},
+        {QStringLiteral("forms"), resourceText(QStringLiteral(":/quillgate/page_scripts/forms.js"))},
+        {QStringLiteral("posting"), resourceText(QStringLiteral(":/quillgate/page_scripts/posting.js"))},
     };
 }
 

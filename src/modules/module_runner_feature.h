@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+#include "modules/current_module.h"
+#include "platform/clipboard.h"
+
+namespace qg::shell {
+class BrowserPage;
+class MainWindow;
+class QuillgateWebPage;
+}  // namespace qg::shell
+
+namespace qg::modules {
+
+class ModuleRunner;
+class WindowRunnerInput;
+
+// The module runner on the main window: F8, F9 and F10 act on the right-hand browser and the selected
+// tab, through the desktop's clipboard, with a hidden page of the window's profile rendering the
+// semi-automatic fill's fragments.
+class ModuleRunnerFeature {
+public:
+    ModuleRunnerFeature(shell::MainWindow& window, CurrentModule& module);
+    ~ModuleRunnerFeature();
+    ModuleRunnerFeature(const ModuleRunnerFeature&) = delete;
+    ModuleRunnerFeature& operator=(const ModuleRunnerFeature&) = delete;
+
+    ModuleRunner& runner() const { return *runner_; }
+
+private:
+    platform::SystemClipboard clipboard_;
+    std::unique_ptr<WindowRunnerInput> input_;
+    // Declared in the order they are made; they go in reverse, the runner first.
+    std::unique_ptr<shell::QuillgateWebPage> fragmentEnginePage_;
+    std::unique_ptr<shell::BrowserPage> fragmentPage_;
+    std::unique_ptr<ModuleRunner> runner_;
+};
+
+}  // namespace qg::modules

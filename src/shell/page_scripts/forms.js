@@ -1,0 +1,123 @@
+// Quillgate's page script library, forms module: finds, focuses, clicks and selects the elements that the
+// steps of a form-fill module name, and reads what the runner copies out of pages.
+(function() {
+'use strict';
+if (!window.qg) {
+    return;
+}
+
+function containsIgnoringCase(text, part) {
+    return String(text).toLowerCase().indexOf(String(part).toLowerCase()) >= 0;
+}
+
+// The elements of this tag in document order, as the body's collection lists them (a frameset document
+// has the frameset as its body). An empty tag names no element.
+function elementsByTag(tag) {
+    const root = document.body || document.documentElement;
+    if (!root || typeof tag !== 'string' || tag === '') {
+        return [];
+    }
+    return Array.prototype.slice.call(root.getElementsByTagName(tag));
+}
+
+// The element's property named kind, read as text; an attribute of that name where there is no such
+// property, and empty text where there is neither.
+function propertyText(element, kind) {
+    const value = element[kind];
+    if (value !== undefined && value !== null) {
+        return String(value);
+    }
+    const attribute = element.getAttribute(kind);
+    return attribute === null ? '' : attribute;
+}
+
+// An empty kind names no property, so it identifies nothing; an empty identifier is contained in every
+// property.
+function identifies(element, kind, identifier) {
+    return typeof kind === 'string' && kind !== '' &&
+        containsIgnoringCase(propertyText(element, kind), String(identifier));
+}
+
+function firstIdentified(tag, kind, identifier) {
+    const list = elementsByTag(tag);
+    for (let i = 0; i < list.length; ++i) {
+        if (identifies(list[i], kind, identifier)) {
+            return list[i];
+        }
+    }
+    return null;
+}
+
+qg.define('forms', {
+    // The page's HTML as the document holds it now.
+    documentHtml: function() { return document.documentElement ? document.documentElement.outerHTML : ''; },
+
+    // Focuses the first element of tag whose property kind contains identifier. For the frame tags
+    // (any part of the word IFRAME) the frame's window takes the focus, and an empty identifier takes
+    // the first frame whatever its properties. Answers whether something took the focus.
+    focusTarget: function(tag, kind, identifier) {
+        const frameRule = typeof tag === 'string' && tag !== '' && 'IFRAME'.indexOf(tag.toUpperCase()) >= 0;
+        const list = elementsByTag(tag);
+        for (let i = 0; i < list.length; ++i) {
+            const element = list[i];
+            if (frameRule && (identifier === '' || identifies(element, kind, identifier))) {
+                if (element.contentWindow) {
+                    element.contentWindow.focus();
+                    // An editor frame takes a paste only once its editable body has the focus.
+                    const doc = qg.frameDocument(element);
+                    if (doc && doc.body && (doc.designMode === 'on' || doc.body.isContentEditable)) {
+                        doc.body.focus();
+                    }
+                } else {
+                    element.focus();  // a tag such as A that only the word matches: no frame to focus
+                }
+                return true;
+            }
+            if (!frameRule && identifies(element, kind, identifier)) {
+                element.focus();
+                return true;
+            }
+        }
+        return false;
+    },
+
+    clickTarget: function(tag, kind, identifier) {
+        const element = firstIdentified(tag, kind, identifier);
+        if (!element) {
+            return false;
+        }
+        element.click();
+        return true;
+    },
+
+    // Sets the option index of a SELECT (value is its 0-based index as decimal text) and ticks a radio
+    // button or check box; never clears one. Answers whether an element was found.
+    selectTarget: function(tag, kind, identifier, value) {
+        const element = firstIdentified(tag, kind, identifier);
+        if (!element) {
+            return false;
+        }
+        if ('SELECT'.indexOf(String(tag).toUpperCase()) >= 0 && /^\s*-?\d+\s*$/.test(String(value))) {
+            element.selectedIndex = parseInt(value, 10);
+        }
+        const type = String(element.type || '');
+        if (type !== '' &&
+            ('RADIO'.indexOf(type.toUpperCase()) >= 0 || 'CHECKBOX'.indexOf(type.toUpperCase()) >= 0)) {
+            element.checked = true;
+        }
+        return true;
+    },
+
+    // The body of this document as rendered: its HTML and its text as a reader sees it, with the
+    // document's address and load state, so the caller can tell which document answered.
+    renderedBody: function() {
+        const body = document.body;
+        return {
+            url: String(document.URL),
+            ready: String(document.readyState),
+            html: body ? body.innerHTML : '',
+            text: body ? body.innerText : '',
+        };
+    },
+});
+})();

@@ -1,0 +1,307 @@
+// The module runner and posting mode in the real window: keys typed on the display (F8, F9, F10) fill,
+// click and select on a form in the right-hand browser, take texts from the page in the selected tab, and
+// turn the pictures of forum-shaped post pages into attachments.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <memory>
+#include <optional>
+
+#include "apps/quillgate_features.h"
+#include "common/gbk_text.h"
+#include "modules/module_runner.h"
+#include "modules/module_runner_feature.h"
+#include "platform/app_paths.h"
+#include "runner_pages.h"
+#include "shell/tab_manager.h"
+#include "shell_window_fixture.h"
+#include "x11_keyboard.h"
+
+namespace qg::modules::testing {
+namespace {
+
+using qg::testing::LocalHttpServer;
+using shell::BrowserView;
+
+// A picture of one pixel.
+const QByteArray kPng = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+
+ModuleStep step(const char* operation, const char* value, const char* kind, const char* identifier,
+                const char* tag, const char* prefix = "", const char* suffix = "") {
+    return {QString::fromUtf8(operation),  QString::fromUtf8(value),  QString::fromUtf8(kind),
+            QString::fromUtf8(identifier), QString::fromUtf8(prefix), QString::fromUtf8(suffix),
+            QString::fromUtf8(tag)};
+}
+
+class RunnerWindowTest : public shell::testing::ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        server.route("/form.html", LocalHttpServer::html(kFormPage));
+        server.route("/editor.html", LocalHttpServer::html(kEditorPage));
+        server.route("/source.html", LocalHttpServer::html(kSourcePage));
+        server.route("/blank.html", LocalHttpServer::html("<html><body></body></html>"));
+        server.route("/discuz.html", LocalHttpServer::html(discuzPostPage("text")));
+        server.route("/discuz-files.html", LocalHttpServer::html(discuzPostPage("file")));
+        server.route("/phpwind.html", LocalHttpServer::html(kPhpwindPostPage));
+        server.route("/post-editor.html", LocalHttpServer::html(kPostEditorPage));
+        server.route("/pictures/one.png", {200, "OK", {{"Content-Type", "image/png"}}, kPng});
+        server.route("/pictures/two.png", {200, "OK", {{"Content-Type", "image/png"}}, kPng + "two"});
+        shell::ShellOptions options = defaultOptions();
+        options.registerHotKeys = true;
+        openWindow(options);
+        if (!window->isSplitView()) {
+            window->togglePostingView();
+        }
+        QObject::connect(&window->hotKeyDispatcher(), &shell::HotKeyDispatcher::dispatched, window.get(),
+                         [this] { ++presses; });
+    }
+
+    ModuleRunner& runner() const { return features->moduleRunner().runner(); }
+    BrowserView* right() const { return window->rightBrowser(); }
+
+    void useModule(const char* mode, const char* forumType, const QList<ModuleStep>& steps) {
+        features->currentModule().setModule(
+            FormModule{{}, QString::fromUtf8(mode), QString::fromUtf8(forumType), steps});
+    }
+
+    // Loads path into the right-hand browser and waits for it and its frames.
+    void loadRight(const QByteArray& path) {
+        right()->page()->load(QUrl(url(path)));
+        ASSERT_TRUE(waitForLoad(right(), url(path)));
+        ASSERT_TRUE(waitFor([&] {
+            return evaluate(right(),
+                            "Array.from(document.querySelectorAll('iframe')).every("
+                            "f => f.contentDocument && f.contentDocument.readyState === 'complete' "
+                            "&& f.contentDocument.URL !== 'about:blank')")
+                .toBool();
+        }));
+    }
+
+    BrowserView* openSource() {
+        window->openInNewTab(url("/source.html"));
+        BrowserView* source = window->tabs().selectedBrowser();
+        EXPECT_TRUE(waitForLoad(source, url("/source.html")));
+        return source;
+    }
+
+    // Runs script in the page's own world and waits for its value.
+    QVariant evaluate(BrowserView* browser, const QString& script) {
+        auto answer = std::make_shared<std::optional<QVariant>>();
+        browser->page()->runJavaScript(script, QWebEngineScript::MainWorld,
+                                       [answer](const QVariant& value) { *answer = value; });
+        waitFor([&] { return answer->has_value(); }, 5000);
+        return answer->value_or(QVariant());
+    }
+
+    // Types key on the display and waits until the dispatcher has handled it (the press's work included).
+    void type(const char* key) {
+        const int before = presses;
+        ASSERT_TRUE(qg::testing::xdotool({"key", QString::fromLatin1(key)}));
+        ASSERT_TRUE(waitFor([&] { return presses > before; })) << key << " did not arrive";
+    }
+
+    // Waits until script gives expected in the page; the last value on failure.
+    ::testing::AssertionResult pageShows(BrowserView* browser, const QString& script,
+                                         const QVariant& expected) {
+        QVariant last;
+        if (waitFor([&] {
+                last = evaluate(browser, script);
+                return last == expected;
+            })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << script.toStdString() << " gave " << last.toString().toStdString() << ", expected "
+               << expected.toString().toStdString();
+    }
+
+    int presses = 0;
+};
+
+const QString kEditorText =
+    QStringLiteral("document.getElementById('editor').contentDocument.body.innerText");
+
+TEST_F(RunnerWindowTest, AManualModuleFillsClicksAndSelectsStepByStep) {
+    BrowserView* source = openSource();
+    // As a user would: the text selected in the tab's page, which has the focus.
+    source->setFocus();
+    evaluate(source, "window.focus(); getSelection().selectAllChildren(document.getElementById('pick'))");
+    loadRight("/form.html");
+    useModule("1", "不支持",
+              {step("填写", "张三abc", "name", "user", "INPUT"), step("填写", "", "name", "note", "TEXTAREA"),
+               step("选择", "2", "name", "city", "SELECT"), step("选择", "", "name", "agree", "INPUT"),
+               step("点击", "", "id", "send", "INPUT"), step("填写", "编辑器里", "id", "", "IFRAME")});
+
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), "u.value + '/' + ux.value", QStringLiteral("张三abc/")));
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), "note.value", QStringLiteral("源文字")));
+    const QString shot = QDir::temp().filePath(QStringLiteral("runner-after-fill.png"));
+    QProcess::execute(QStringLiteral("import"), {"-window", "root", shot});
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), "city.selectedIndex", 2));
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), "agree.checked", true));
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), "window.clicks", 1));
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), kEditorText, QStringLiteral("编辑器里")));
+    EXPECT_EQ(runner().stepPointer(), 43);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    type("F8");
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"填写完了！"});
+    // F9 pastes the selection into the element of the step performed last: the editor.
+    type("F9");
+    EXPECT_TRUE(pageShows(right(), kEditorText + ".indexOf('源文字') >= 0", true));
+    EXPECT_EQ(runner().stepPointer(), 43);
+
+    // A new page in the right-hand browser starts the module again.
+    loadRight("/form.html");
+    EXPECT_EQ(runner().stepPointer(), 1);
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), "u.value", QStringLiteral("张三abc")));
+}
+
+TEST_F(RunnerWindowTest, ASemiAutomaticModuleCutsAFragmentThatSpansALineBreak) {
+    openSource();
+    loadRight("/form.html");
+    // The prefix spans the source's line break; the fragment does too.
+    useModule("2", "",
+              {step("填写", "", "name", "note", "TEXTAREA", "</p>\r\n<div>开始：", "结束</div>"),
+               step("填写", "", "id", "editor", "IFRAME", "</p>\r\n<div>开始：", "结束</div>")});
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), "note.value", QStringLiteral("粗体第二行")));
+    // The editor takes the fragment with its formatting.
+    EXPECT_TRUE(
+        pageShows(right(),
+                  "(b => b.querySelector('b') ? b.querySelector('b').textContent + '|' + b.innerText : "
+                  "b.innerHTML)(document.getElementById('editor').contentDocument.body)",
+                  QStringLiteral("粗体|粗体第二行")));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(runner().stepPointer(), 15);
+    QFile fragment(platform::programPath(QStringLiteral("Data/webdata.html")));
+    ASSERT_TRUE(fragment.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fragment.readAll(), text::toGbk(QStringLiteral("<BODY><b>粗体</b>第二行</BODY>")));
+    EXPECT_EQ(features->currentModule().fields().at(4), QStringLiteral("</p><div>开始："));
+}
+
+// ---- The element rules of the page script, on the real form ---------------------------------------------
+
+struct RuleCase {
+    const char* name;
+    const char* function;
+    QJsonArray arguments;
+    int times;
+    bool expectedAnswer;
+    const char* check;  // evaluated in the page afterwards
+    QVariant expected;
+};
+
+TEST_F(RunnerWindowTest, TheFormsScriptFindsElementsByTheStepsRules) {
+    const char* focused = "document.activeElement.id || document.activeElement.tagName";
+    const QList<RuleCase> cases{
+        {"FirstContainingMatchWins", "focusTarget", {"INPUT", "name", "user"}, 1, true, focused, "u"},
+        {"IdentifierCaseIgnored", "focusTarget", {"INPUT", "name", "user_x"}, 1, true, focused, "ux"},
+        {"TagCaseIgnored", "focusTarget", {"textarea", "id", "NOTE"}, 1, true, focused, "note"},
+        {"EmptyIdentifierMatchesTheFirst", "focusTarget", {"INPUT", "name", ""}, 1, true, focused, "u"},
+        {"EmptyTagMatchesNothing", "focusTarget", {"", "name", "user"}, 1, false, focused, "BODY"},
+        {"EmptyKindMatchesNothing", "focusTarget", {"INPUT", "", "user"}, 1, false, focused, "BODY"},
+        {"FrameWithEmptyIdentifier", "focusTarget", {"IFRAME", "name", ""}, 1, true, focused, "editor"},
+        {"FrameByIdentifier", "focusTarget", {"iframe", "id", "EDIT"}, 1, true, focused, "editor"},
+        {"FrameNotFound", "focusTarget", {"IFRAME", "id", "none"}, 1, false, focused, "BODY"},
+        {"Click", "clickTarget", {"INPUT", "id", "send"}, 1, true, "window.clicks", 1},
+        {"ClickNotFound",
+         "clickTarget",
+         {"INPUT", "id", "none"},
+         1,
+         false,
+         "String(window.clicks)",
+         "undefined"},
+        {"SelectOption", "selectTarget", {"SELECT", "name", "city", "2"}, 1, true, "city.selectedIndex", 2},
+        {"SelectNonNumberLeavesIt",
+         "selectTarget",
+         {"SELECT", "name", "city", "x"},
+         1,
+         true,
+         "city.selectedIndex",
+         0},
+        {"TickCheckBoxTwiceStaysTicked",
+         "selectTarget",
+         {"INPUT", "name", "agree", ""},
+         2,
+         true,
+         "agree.checked",
+         true},
+        {"TickRadio", "selectTarget", {"INPUT", "id", "male", ""}, 1, true, "male.checked", true},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadRight("/form.html");
+        evaluate(right(), "document.activeElement.blur()");
+        shell::ScriptResult result;
+        for (int i = 0; i < c.times; ++i) {
+            result = window->rightPage()->callScriptAndWait(
+                {shell::ScriptModule::Forms, QString::fromLatin1(c.function), c.arguments});
+        }
+        ASSERT_TRUE(result.hasValue()) << result.error.toStdString();
+        EXPECT_EQ(result.value.toBool(), c.expectedAnswer);
+        EXPECT_TRUE(pageShows(right(), QString::fromLatin1(c.check), c.expected));
+    }
+}
+
+// ---- Posting mode ----------------------------------------------------------------------------------------
+
+TEST_F(RunnerWindowTest, DiscuzInputsGetTheAddressesInTurnAndEachInsertLinkIsClickedOnce) {
+    loadRight("/discuz.html");
+    useModule("1", "discuz论坛", {});
+    evaluate(right(), "window.changes = 0; attach_2.addEventListener('change', () => ++window.changes)");
+    type("F10");
+    EXPECT_TRUE(pageShows(right(), "window.clicked.join()", QStringLiteral("1,2")));
+    // The Tab presses took the focus out of the last input, which then took its address.
+    EXPECT_TRUE(pageShows(right(), "window.changes", 1));
+    EXPECT_TRUE(pageShows(right(), "attach_1.value + ' ' + attach_2.value",
+                          url("/pictures/one.png") + u' ' + url("/pictures/two.png")));
+    // discuz's own preparation ran in the page's world, where it found aid.
+    EXPECT_TRUE(pageShows(right(), "attach_1.unselectable", QStringLiteral("off")));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(RunnerWindowTest, PhpwindDeletesEachPictureBeforeItsInsertLinkIsClicked) {
+    loadRight("/phpwind.html");
+    useModule("1", "phpwind论坛", {});
+    type("F10");
+    // Each link found the editor with its picture already gone.
+    EXPECT_TRUE(pageShows(right(), "window.clicked.join()", QStringLiteral("1:1,2:0")));
+    EXPECT_TRUE(pageShows(right(), "attachment_1.value + ' ' + attachment_2.value",
+                          url("/pictures/one.png") + u' ' + url("/pictures/two.png")));
+}
+
+TEST_F(RunnerWindowTest, AFileInputGetsThePictureItself) {
+    loadRight("/discuz-files.html");
+    useModule("1", "discuz论坛", {});
+    evaluate(right(), "window.changes = 0; attach_2.addEventListener('change', () => ++window.changes)");
+    type("F10");
+    EXPECT_TRUE(pageShows(right(), "window.clicked.join()", QStringLiteral("1,2")));
+    EXPECT_TRUE(pageShows(right(),
+                          "[attach_1, attach_2].map(i => i.files[0].name + ':' + i.files[0].size).join()",
+                          QStringLiteral("one.png:%1,two.png:%2").arg(kPng.size()).arg(kPng.size() + 3)));
+    EXPECT_TRUE(pageShows(right(), "window.changes", 1));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(RunnerWindowTest, PostingTypeNotSupportedOnlySaysSo) {
+    loadRight("/discuz.html");
+    useModule("1", "不支持", {});
+    type("F10");
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"未选择支持网站类型"});
+    EXPECT_TRUE(pageShows(right(), "window.clicked.length + attach_1.value", QStringLiteral("0")));
+}
+
+}  // namespace
+}  // namespace qg::modules::testing
