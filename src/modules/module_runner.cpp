@@ -94,12 +94,12 @@ bool ModuleRunner::performStep(bool semiAutomatic) {
 void ModuleRunner::fillFromValueOrSelection(const ModuleStep& step) {
     if (!step.value.isEmpty()) {
         tools_.clipboard.setText(step.value);
+        tools_.input.pause(kPauseMs);
     } else if (pages_.hasSource()) {
-        pages_.copySelection();
+        copySelectionAndPause();
     } else {
         return;  // no page in the tabs to take the text from: nothing to paste
     }
-    tools_.input.pause(kPauseMs);
     focusAndPaste(step);
 }
 
@@ -107,13 +107,16 @@ void ModuleRunner::fillFromPage(const ModuleStep& step) {
     if (!step.value.isEmpty()) {
         tools_.clipboard.setText(step.value);
     } else {
+        const QString moduleBefore = module_.text();
         const std::optional<QString> html = pages_.sourceHtml();
         if (!html) {
             return;  // no page in the tabs, or it did not answer: nothing to cut from
         }
         const QString prefix = withoutLineBreaks(step.regexPrefix);
         const QString suffix = withoutLineBreaks(step.regexSuffix);
-        storeCleanedPattern(prefix, suffix);
+        if (module_.text() == moduleBefore) {
+            storeCleanedPattern(prefix, suffix);  // unless the manager replaced the module meanwhile
+        }
         const std::optional<QString> cut = fragment_.cut(withoutLineBreaks(*html), prefix, suffix);
         if (!cut) {
             platform::showMessage(context_.dialogs, context_.window,
@@ -148,6 +151,15 @@ void ModuleRunner::storeCleanedPattern(const QString& prefix, const QString& suf
     module_.setText(text);
 }
 
+void ModuleRunner::copySelectionAndPause() {
+    // The browser copies asynchronously; a paste before the copy arrived would paste the old content.
+    const quint64 before = tools_.clipboard.changeCount();
+    pages_.copySelection();
+    tools_.input.pause(kPauseMs);
+    platform::Clipboard& clipboard = tools_.clipboard;
+    tools_.input.waitUntil([&clipboard, before] { return clipboard.changeCount() != before; }, kCopyWaitMs);
+}
+
 void ModuleRunner::focusAndPaste(const ModuleStep& step) {
     pages_.focusTarget(step);
     tools_.input.pause(kPauseMs);
@@ -160,8 +172,7 @@ void ModuleRunner::refillPrevious() {
         return;  // no step performed since the pointer went back to 1, or no page to act on
     }
     const ModuleStep step = stepAt(previous);
-    pages_.copySelection();
-    tools_.input.pause(kPauseMs);
+    copySelectionAndPause();
     focusAndPaste(step);
 }
 

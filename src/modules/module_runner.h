@@ -36,6 +36,8 @@ class ModuleRunner final : public QObject, public shell::ModuleKeyHandler {
     Q_OBJECT
 public:
     static constexpr int kPauseMs = 100;
+    // The longest the runner waits beyond its pause for a copy from the tab to reach the clipboard.
+    static constexpr int kCopyWaitMs = 1000;
 
     // Becomes the hot keys' module handler until it is destroyed.
     ModuleRunner(const shell::ShellContext& context, CurrentModule& module, RunnerTools tools,
@@ -60,6 +62,8 @@ private:
     void fillFromPage(const ModuleStep& step);
     // Prefix and suffix without line breaks, stored back into the current module (in memory only).
     void storeCleanedPattern(const QString& prefix, const QString& suffix);
+    // Copies the tab's selection and waits for it to reach the clipboard (at most kCopyWaitMs more).
+    void copySelectionAndPause();
     void focusAndPaste(const ModuleStep& step);
     void finished();
 

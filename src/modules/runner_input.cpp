@@ -1,6 +1,7 @@
 #include "modules/runner_input.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
@@ -27,6 +28,21 @@ void WindowRunnerInput::pressTab() {
     QCoreApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
     QCoreApplication::sendEvent(target, &release);
+}
+
+}  // namespace qg::modules
+
+namespace qg::modules {
+
+bool WindowRunnerInput::waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        waitLocally(10);
+    }
+    return true;
 }
 
 }  // namespace qg::modules

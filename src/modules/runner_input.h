@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 
 class QWidget;
 
@@ -16,6 +17,8 @@ public:
     virtual void pause(int ms) = 0;
     // A press and release of the Tab key, delivered to the right-hand browser's focused element.
     virtual void pressTab() = 0;
+    // Waits until condition holds, at most timeoutMs, the window responding; answers whether it holds.
+    virtual bool waitUntil(const std::function<bool()>& condition, int timeoutMs) = 0;
 };
 
 // Waits ms milliseconds in a local event loop.
@@ -28,6 +31,7 @@ public:
 
     void pause(int ms) override { waitLocally(ms); }
     void pressTab() override;
+    bool waitUntil(const std::function<bool()>& condition, int timeoutMs) override;
 
 private:
     QPointer<QWidget> rightBrowser_;

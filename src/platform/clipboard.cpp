@@ -6,6 +6,10 @@
 
 namespace qg::platform {
 
+SystemClipboard::SystemClipboard() {
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &watch_, [this] { ++changes_; });
+}
+
 void SystemClipboard::setText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 // The system clipboard as the form-fill features use it: they put a text there, or a rendered fragment as
@@ -13,13 +14,23 @@ public:
     virtual void setText(const QString& text) = 0;
     // HTML for the programs that take formatting, plainText for the others.
     virtual void setHtml(const QString& html, const QString& plainText) = 0;
+    // How often the content has changed, by this program or another, since this object was made: a copy
+    // that a browser makes asynchronously has arrived once the count moves.
+    virtual quint64 changeCount() const = 0;
 };
 
 // The desktop's clipboard (needs a QGuiApplication).
 class SystemClipboard final : public Clipboard {
 public:
+    SystemClipboard();
+
     void setText(const QString& text) override;
     void setHtml(const QString& html, const QString& plainText) override;
+    quint64 changeCount() const override { return changes_; }
+
+private:
+    QObject watch_;  // ends the count's connection with this object
+    quint64 changes_ = 0;
 };
 
 }  // namespace qg::platform

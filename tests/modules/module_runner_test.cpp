@@ -42,8 +42,8 @@ const ModuleStep kOtherOperation = step("删除", "abc", "name", "user", "INPUT"
 // What one step leaves in the log.
 const QStringList kFillValueLog{"clipboard text abc", "pause 100", "focus INPUT|name|user", "pause 100",
                                 "form paste"};
-const QStringList kFillSelectionLog{"tab copy", "pause 100", "focus TEXTAREA|name|note", "pause 100",
-                                    "form paste"};
+const QStringList kFillSelectionLog{
+    "tab copy", "pause 100", "wait 1000 timed out", "focus TEXTAREA|name|note", "pause 100", "form paste"};
 const QStringList kClickLog{"click INPUT|id|send"};
 const QStringList kSelectLog{"select SELECT|name|city|2"};
 
@@ -260,7 +260,10 @@ TEST_F(ModuleRunnerTest, F9RefillsTheStepPerformedLastFromTheSelection) {
     EXPECT_EQ(log.entries(), QStringList());
     press(HotKey::F8);
     log.clear();
-    const QStringList refill{"tab copy", "pause 100", "focus INPUT|name|user", "pause 100", "form paste"};
+    // The browser's copy reaches the clipboard while the runner waits for it.
+    input.beforeWait = [this] { ++clipboard.changes; };
+    const QStringList refill{"tab copy",  "pause 100", "wait 1000 held", "focus INPUT|name|user",
+                             "pause 100", "form paste"};
     for (int i = 0; i < 2; ++i) {
         press(HotKey::F9);
         EXPECT_EQ(log.entries(), refill) << "press " << i + 1;
@@ -354,6 +357,18 @@ TEST_F(ModuleRunnerTest, APatternThatDoesNotCompileIsReportedAndNothingIsPasted)
         << dialogs.messageTexts().first().toStdString();
     EXPECT_TRUE(writtenFragments.isEmpty());
     EXPECT_EQ(runner->stepPointer(), 15);
+}
+
+TEST_F(ModuleRunnerTest, AModuleReplacedWhileTheSourceIsReadKeepsItsOwnPattern) {
+    const QString replacement = QStringLiteral("2|$|不支持|@|");
+    tab.answers.insert(QStringLiteral("forms.documentHtml"), [this, replacement](const QJsonArray&) {
+        module.setText(replacement);  // the manager's save, during the wait for the page's answer
+        return shell::ScriptResult{shell::ScriptOutcome::Value, QStringLiteral("<p>\r\nx</p>"), {}};
+    });
+    useModule(QStringLiteral("2"), {step("填写", "", "id", "a", "INPUT", "<p>\r\n", "</p>")});
+    press(HotKey::F8);
+    EXPECT_EQ(module.text(), replacement);
+    EXPECT_EQ(writtenFragments.value(0), QStringLiteral("<BODY>x</BODY>"));
 }
 
 TEST_F(ModuleRunnerTest, EveryRenderLoadsTheFragmentFileAfresh) {

@@ -56,10 +56,17 @@ private:
 class LoggedClipboard final : public platform::Clipboard {
 public:
     explicit LoggedClipboard(RunLog& log) : log_(log) {}
-    void setText(const QString& text) override { log_.add(QStringLiteral("clipboard text ") + text); }
+    void setText(const QString& text) override {
+        ++changes;
+        log_.add(QStringLiteral("clipboard text ") + text);
+    }
     void setHtml(const QString& html, const QString& plainText) override {
+        ++changes;
         log_.add(QStringLiteral("clipboard html ") + html + QStringLiteral(" | ") + plainText);
     }
+    quint64 changeCount() const override { return changes; }
+
+    quint64 changes = 0;  // a test moves it to stand for another program's copy
 
 private:
     RunLog& log_;
@@ -71,6 +78,17 @@ public:
     explicit LoggedInput(RunLog& log) : log_(log) {}
     void pause(int ms) override { log_.add(QStringLiteral("pause %1").arg(ms)); }
     void pressTab() override { log_.add(QStringLiteral("tab")); }
+
+    std::function<void()> beforeWait;  // what arrives while the runner would wait
+    // Logs whether the condition held; it is not waited for.
+    bool waitUntil(const std::function<bool()>& condition, int timeoutMs) override {
+        if (beforeWait) {
+            beforeWait();
+        }
+        const bool holds = condition();
+        log_.add(QStringLiteral("wait %1 %2").arg(timeoutMs).arg(holds ? "held" : "timed out"));
+        return holds;
+    }
 
 private:
     RunLog& log_;
