@@ -74,8 +74,12 @@ void SiteAccountsFeature::toggleList() {
         return;
     }
     if (list_->isHidden()) {
+        const std::optional<QStringList> users = accounts_.savedUsers();
+        if (!users) {
+            return;  // a page whose domain names no cookie-set file
+        }
         list_->clear();
-        list_->addItems(accounts_.savedUsers().value_or(QStringList()));
+        list_->addItems(*users);
         // W - 205, H - 161 of the window's client size, in the tab area: just above the account toolbar.
         const QWidget* client = list_->parentWidget()->parentWidget();
         const QSize size = client != nullptr ? client->size() : list_->parentWidget()->size();
