@@ -61,7 +61,11 @@ void ModuleRunner::runSteps() {
         return;  // fully automatic and no mode do nothing
     }
     const qsizetype passes = module_.fieldCount() / ModuleStep::kFieldCount;
+    const quint64 loadsAtStart = formLoads_;
     for (qsizetype pass = 0; pass < passes; ++pass) {
+        if (formLoads_ != loadsAtStart) {
+            return;  // a new page arrived, for example while a message was open: the run is over
+        }
         if (!stepAvailableAt(stepPointer_)) {
             finished();
         } else if (!pages_.hasForm() || !performStep(true)) {

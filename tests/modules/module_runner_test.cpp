@@ -96,7 +96,7 @@ protected:
     }
 
     shell::ShellContext context() {
-        return {pages, dialogs, nullptr, menu, toolbar, &accountToolbar, status, hotKeys, settings};
+        return {pages, dialogsWithEvents, nullptr, menu, toolbar, &accountToolbar, status, hotKeys, settings};
     }
 
     void useModule(const QString& mode, const QList<ModuleStep>& steps) {
@@ -122,11 +122,12 @@ protected:
     FakePage tab;
     FakePage form;
     FakePage hidden;
-    qg::testing::ScriptedDialogs dialogs;
+    DialogsWithEvents dialogsWithEvents;
+    qg::testing::ScriptedDialogs& dialogs = dialogsWithEvents.scripted;
     shell::MainMenu menu;
     shell::ToolbarActions toolbar;
     QToolBar accountToolbar;
-    shell::HotKeyDispatcher hotKeys{dialogs, nullptr};
+    shell::HotKeyDispatcher hotKeys{dialogsWithEvents, nullptr};
     platform::QuillgateSettings settings;
     struct Status final : shell::StatusLine {
         void showStatusText(const QString&) override {}
@@ -220,6 +221,17 @@ TEST_F(ModuleRunnerTest, AFormThatBeginsLoadingDuringAStepEndsTheRunAtTheFirstSt
     press(HotKey::F8);
     EXPECT_EQ(log.entries(), kSelectLog + QStringList{"click, the form begins loading"});
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(runner->stepPointer(), 1);
+}
+
+TEST_F(ModuleRunnerTest, AFormThatBeginsLoadingWhileAMessageIsOpenEndsTheRun) {
+    useModule(QStringLiteral("2"), {kClick, kSelect});
+    performStepsBefore(2);
+    // The first "填写完了！" is open when the form begins loading; the run does not go on with step 1.
+    dialogsWithEvents.whileMessageOpen = [this] { emit form.loadStarted(); };
+    press(HotKey::F8);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
+    EXPECT_EQ(log.entries(), QStringList());
     EXPECT_EQ(runner->stepPointer(), 1);
 }
 

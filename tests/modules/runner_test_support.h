@@ -7,6 +7,7 @@
 #include "fake_page.h"
 #include "modules/runner_input.h"
 #include "platform/clipboard.h"
+#include "scripted_dialogs.h"
 
 QT_BEGIN_NAMESPACE
 // Readable lists in failure messages.
@@ -92,6 +93,34 @@ public:
 
 private:
     RunLog& log_;
+};
+
+// Scripted dialogs that also run something of the test's while a message is open (as a modal message box
+// lets events through).
+class DialogsWithEvents final : public platform::Dialogs {
+public:
+    qg::testing::ScriptedDialogs scripted;
+    std::function<void()> whileMessageOpen;
+
+    platform::MessageAnswer showMessage(QWidget* parent, const platform::MessageRequest& request) override {
+        if (whileMessageOpen) {
+            whileMessageOpen();
+        }
+        return scripted.showMessage(parent, request);
+    }
+    std::optional<QString> askText(QWidget* parent, const QString& prompt, const QString& title,
+                                   const QString& initialText) override {
+        return scripted.askText(parent, prompt, title, initialText);
+    }
+    QString chooseOpenFile(QWidget* parent, const platform::FileDialogRequest& request) override {
+        return scripted.chooseOpenFile(parent, request);
+    }
+    QString chooseSaveFile(QWidget* parent, const platform::FileDialogRequest& request) override {
+        return scripted.chooseSaveFile(parent, request);
+    }
+    QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override {
+        return scripted.chooseFolder(parent, title, startFolder);
+    }
 };
 
 }  // namespace qg::modules::testing
