@@ -70,9 +70,11 @@ std::optional<SiteAccounts::PendingSave> SiteAccounts::captureLogin() {
     if (page == nullptr) {
         return std::nullopt;
     }
+    // The waits for the page's answers let the window run: the tab may be closed meanwhile.
+    const QPointer<shell::Page> guard(page);
     const PageState state = readState(*page);
     const QString path = cookieSetPath(cookieFolder_, state.domain);
-    if (path.isEmpty()) {
+    if (path.isEmpty() || guard == nullptr) {
         return std::nullopt;
     }
     return PendingSave{
@@ -102,13 +104,17 @@ bool SiteAccounts::switchTo(const QString& userName) {
     if (page == nullptr) {
         return false;
     }
+    const QPointer<shell::Page> guard(page);
     const QString path = cookieSetPath(cookieFolder_, readState(*page).domain);
-    if (path.isEmpty()) {
+    if (path.isEmpty() || guard == nullptr) {
         return false;
     }
     const QString saved =
         KeyedFile::readValue(path, settings_.cookieSetPassword, cookieSetSection(), userName, QString());
-    reloadWhenStored(*page, applyPieces(*page, splitCookieString(saved)));
+    const QList<CookiePair> taken = applyPieces(*page, splitCookieString(saved));
+    if (guard != nullptr) {
+        reloadWhenStored(*page, taken);
+    }
     return true;
 }
 
@@ -117,8 +123,9 @@ bool SiteAccounts::logOut(const QString& userName) {
     if (page == nullptr) {
         return false;
     }
+    const QPointer<shell::Page> guard(page);
     const QString path = cookieSetPath(cookieFolder_, readState(*page).domain);
-    if (path.isEmpty()) {
+    if (path.isEmpty() || guard == nullptr) {
         return false;
     }
     const QString saved =
@@ -129,7 +136,10 @@ bool SiteAccounts::logOut(const QString& userName) {
             blanked << *logOut;
         }
     }
-    reloadWhenStored(*page, applyPieces(*page, blanked));
+    const QList<CookiePair> taken = applyPieces(*page, blanked);
+    if (guard != nullptr) {
+        reloadWhenStored(*page, taken);
+    }
     return true;
 }
 

@@ -72,7 +72,7 @@ private:
     PageState readState(shell::Page& page) const;
     // Sets each piece into page: through the cookie store where the page holds an HttpOnly cookie of that
     // name, through the page otherwise; a refused piece does not stop the others. The pairs that were
-    // taken are what the reload waits for.
+    // taken are what the reload waits for. page may be gone when this returns.
     QList<CookiePair> applyPieces(shell::Page& page, const QStringList& pieces);
     void reloadWhenStored(shell::Page& page, const QList<CookiePair>& expected);
 
