@@ -1,12 +1,52 @@
 #include <QApplication>
+#include <QDir>
+#include <cstdio>
 
 #include "apps/quillgate_features.h"
 #include "favorites/favorites_session.h"
 #include "platform/app_paths.h"
+#include "platform/instance_channel.h"
 #include "platform/qt_dialogs.h"
 #include "platform/text_codecs.h"
 #include "platform/web_engine_environment.h"
 #include "shell/main_window.h"
+#include "shell/tab_manager.h"
+
+namespace {
+
+// How long a second start waits for the running instance to take its addresses.
+constexpr int kHandOverPatienceMs = 10000;
+
+void complain(const QString& text) {
+    std::fprintf(stderr, "quillgate: %s\n", text.toLocal8Bit().constData());
+}
+
+// The addresses of the command line; what is not an address is named on stderr and left out.
+QStringList addressesOfCommandLine(const QStringList& arguments) {
+    QStringList addresses;
+    const QString here = QDir::currentPath();
+    for (const QString& argument : arguments) {
+        const QString address = qg::platform::addressFromArgument(argument, here);
+        if (address.isEmpty()) {
+            complain(QStringLiteral("not an address, left out: \"%1\"").arg(argument));
+        } else {
+            addresses.append(address);
+        }
+    }
+    return addresses;
+}
+
+// Each address in a new tab; the first one refused by the 15-tab rule (its message shown once) ends the
+// list.
+void openAddresses(qg::shell::MainWindow& window, const QStringList& addresses) {
+    for (const QString& address : addresses) {
+        if (window.tabs().openInNewTab(address) == nullptr) {
+            break;
+        }
+    }
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     qg::platform::prepareWebEngineEnvironment();
@@ -16,6 +56,44 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication::setApplicationName(QStringLiteral("quillgate"));
+
+    // A start with addresses while this user's quillgate runs hands them over and ends.
+    const QStringList addresses = addressesOfCommandLine(QApplication::arguments().mid(1));
+    const QString socketPath = qg::platform::instanceSocketPath(qg::platform::programFolder());
+    const auto handOver = [&]() -> int {
+        switch (qg::platform::handOverAddresses(socketPath, addresses, kHandOverPatienceMs)) {
+            case qg::platform::HandOverResult::Delivered:
+                return 0;
+            case qg::platform::HandOverResult::NoAnswer:
+                complain(QStringLiteral("the running quillgate did not take the addresses"));
+                return 1;
+            case qg::platform::HandOverResult::NoInstance:
+                break;
+        }
+        return -1;
+    };
+    if (!addresses.isEmpty()) {
+        if (const int code = handOver(); code >= 0) {
+            return code;
+        }
+    }
+    qg::platform::InstanceListener listener;
+    switch (listener.listen(socketPath)) {
+        case qg::platform::InstanceListener::ListenResult::Listening:
+            break;
+        case qg::platform::InstanceListener::ListenResult::TakenByRunningInstance:
+            // Another start won the race; without addresses this one runs on its own, as before.
+            if (!addresses.isEmpty()) {
+                const int code = handOver();
+                return code >= 0 ? code : 1;
+            }
+            break;
+        case qg::platform::InstanceListener::ListenResult::Failed:
+            complain(QStringLiteral("later starts cannot hand addresses to this one: ") +
+                     listener.errorText());
+            break;
+    }
+
     qg::platform::ensureProgramFolders();
 
     qg::platform::QtDialogs dialogs;
@@ -25,6 +103,16 @@ int main(int argc, char* argv[]) {
     qg::shell::MainWindow window(dialogs);
     qg::apps::QuillgateFeatures features(window, &favorites);
     window.show();
+    openAddresses(window, addresses);
+    QObject::connect(&listener, &qg::platform::InstanceListener::addressesReceived, &window,
+                     [&window](const QStringList& handedOver) {
+                         if (window.isMinimized()) {
+                             window.showNormal();
+                         }
+                         window.raise();
+                         window.activateWindow();
+                         openAddresses(window, handedOver);
+                     });
     app.exec();
     // The shutdown sequence runs while the features are still there (it has already run when the window
     // was closed by the user).
