@@ -11,6 +11,7 @@
 
 #include "common/gbk_text.h"
 #include "favorites/bookmark_dialog.h"
+#include "favorites/bookmark_file_commands.h"
 #include "favorites/category_label_delegate.h"
 #include "favorites/favorites_host.h"
 #include "favorites/favorites_icons.h"
@@ -103,6 +104,10 @@ FavoritesPane::FavoritesPane(FavoritesStore& store, platform::Dialogs& dialogs, 
     contextMenu_->addAction(QStringLiteral("添加"), this, &FavoritesPane::add);
     contextMenu_->addAction(QStringLiteral("修改"), this, &FavoritesPane::modify);
     contextMenu_->addAction(QStringLiteral("删除"), this, &FavoritesPane::remove);
+    rootMenu_ = new QMenu(this);
+    rootMenu_->setObjectName(QStringLiteral("根菜单"));
+    rootMenu_->addAction(QStringLiteral("导入书签..."), this, &FavoritesPane::importBookmarks);
+    rootMenu_->addAction(QStringLiteral("导出书签..."), this, &FavoritesPane::exportBookmarks);
 
     connect(closeButton_, &QPushButton::clicked, this, [this] { host_.closeFavoritesPane(); });
     connect(addButton_, &QPushButton::clicked, this, &FavoritesPane::add);
@@ -199,6 +204,10 @@ void FavoritesPane::onCurrentItemChanged(QTreeWidgetItem* current) {
 void FavoritesPane::onContextMenuRequested(const QPoint& position) {
     if (QTreeWidgetItem* underPointer = tree_->itemAt(position)) {
         tree_->setCurrentItem(underPointer);
+    }
+    if (tree_->currentItem() != nullptr && selectedDepth_ == 1) {
+        rootMenu_->popup(tree_->viewport()->mapToGlobal(position));
+        return;
     }
     if (tree_->currentItem() == nullptr || (selectedDepth_ != 2 && selectedDepth_ != 3)) {
         return;
@@ -364,6 +373,15 @@ void FavoritesPane::deleteCategory(QTreeWidgetItem* category) {
                               MessageButtons::Ok, MessageIcon::Critical);
     }
     rebuildTree();
+}
+
+void FavoritesPane::importBookmarks() {
+    importBookmarkFile(store_, dialogs_, window(), linkNames_);
+    rebuildTree();
+}
+
+void FavoritesPane::exportBookmarks() {
+    exportBookmarkFile(store_, dialogs_, window());
 }
 
 void FavoritesPane::startImport() {

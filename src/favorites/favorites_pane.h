@@ -41,6 +41,8 @@ public:
     QTreeWidget* categoryTree() const { return tree_; }
     QComboBox* linkNameList() const { return linkNameList_; }
     QMenu* contextMenu() const { return contextMenu_; }
+    // The root's menu: bookmark files of other browsers in and out.
+    QMenu* rootMenu() const { return rootMenu_; }
     QPushButton* addButton() const { return addButton_; }
     QPushButton* closeButton() const { return closeButton_; }
     QLabel* importLabel() const { return importLabel_; }
@@ -53,11 +55,13 @@ public:
     QSize sizeHint() const override;
 
 public slots:
-    void add();          // "添加..." and the menu's "添加"
-    void visit();        // "访问网页" and a double-click on a link
-    void modify();       // "修改"
-    void remove();       // "删除"
-    void startImport();  // a press on "导入收藏夹"
+    void add();              // "添加..." and the menu's "添加"
+    void visit();            // "访问网页" and a double-click on a link
+    void modify();           // "修改"
+    void remove();           // "删除"
+    void startImport();      // a press on "导入收藏夹"
+    void importBookmarks();  // the root menu's "导入书签..."
+    void exportBookmarks();  // the root menu's "导出书签..."
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -85,6 +89,7 @@ private:
     CategoryLabelDelegate* labelDelegate_;
     QMenu* contextMenu_;
     QAction* visitAction_;
+    QMenu* rootMenu_;
 
     QStringList linkNames_;
     int selectedDepth_ = 0;

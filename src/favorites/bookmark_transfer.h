@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "favorites/bookmark_html.h"
+
+namespace qg::favorites {
+
+class FavoritesStore;
+
+// The category of a bookmark: its innermost folder (a deeper folder never merges into the one above, as a
+// shortcut belongs to the folder that holds it); a link outside every folder goes to a category named like
+// the file's heading, or fallback when the file has none. Cut to the 50 characters of the column, trimmed.
+QString bookmarkCategory(const QString& folder, const QString& fileTitle, const QString& fallback);
+
+// A bookmark's name: at most 100 bytes in GBK (never half a character), trimmed, as shortcut titles are.
+QString bookmarkName(const QString& title);
+
+struct BookmarkImportOutcome {
+    int added = 0;           // links added
+    bool committed = false;  // false: nothing was kept
+};
+
+// Adds the file's links to the store in one transaction, skipping what the bookmark dialog refuses: a blank
+// name, a name already given to a link (existingNames or one added before in this import, ignoring letter
+// case), a blank address or one already stored; and a link whose category or row cannot be added. Empty
+// folders become empty categories. Commits when at least one link was added, otherwise rolls back.
+BookmarkImportOutcome importBookmarks(FavoritesStore& store, const BookmarkFile& file,
+                                      const QStringList& existingNames, const QString& fallbackCategory);
+
+// Every category with its links, in the store's order, as a bookmark file; count receives the links.
+QByteArray exportBookmarks(FavoritesStore& store, const QString& title, int* count = nullptr);
+
+}  // namespace qg::favorites
