@@ -21,4 +21,8 @@ void SystemClipboard::setHtml(const QString& html, const QString& plainText) {
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
+void SystemClipboard::setImage(const QImage& image) {
+    QGuiApplication::clipboard()->setImage(image);
+}
+
 }  // namespace qg::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -27,6 +28,8 @@ public:
     void setText(const QString& text) override;
     void setHtml(const QString& html, const QString& plainText) override;
     quint64 changeCount() const override { return changes_; }
+    // A picture, as the screenshot tools leave it for other programs to paste.
+    void setImage(const QImage& image);
 
 private:
     QObject watch_;  // ends the count's connection with this object

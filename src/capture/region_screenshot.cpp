@@ -1,0 +1,185 @@
+#include "capture/region_screenshot.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+
+#include "capture/info_panel.h"
+#include "platform/clipboard.h"
+
+namespace qg::capture {
+
+namespace {
+
+// The panel slides down from above the desktop in 34 steps of 5 pixels, one every 8 ms, to top 10.
+constexpr int kPanelStartTop = -160;
+constexpr int kSlideStep = 5;
+constexpr int kSlideSteps = 34;
+constexpr int kSlideIntervalMs = 8;
+constexpr int kPanelLeft = 10;
+
+}  // namespace
+
+bool RegionScreenshot::run(const RegionScreenshotOptions& options) {
+    RegionScreenshot overlay(takeDesktopSnapshot(options.includePointer), options);
+    return overlay.exec() == QDialog::Accepted;
+}
+
+RegionScreenshot::RegionScreenshot(DesktopSnapshot snapshot, const RegionScreenshotOptions& options,
+                                   QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      snapshot_(std::move(snapshot)),
+      options_(options),
+      selection_(snapshot_.bounds),
+      arrow_(QPixmap(QStringLiteral(":/capture/arrow.png")), 0, 0) {
+    setWindowTitle(QStringLiteral("普通截图"));
+    setObjectName(QStringLiteral("普通截图"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setGeometry(snapshot_.bounds);
+    setCursor(arrow_);
+    frame_ = snapshot_.image;
+
+    panel_ = new InfoPanel(this);
+    panel_->move(kPanelLeft, kPanelStartTop);
+    slide_ = new QTimer(this);
+    slide_->setInterval(kSlideIntervalMs);
+    connect(slide_, &QTimer::timeout, this, &RegionScreenshot::slidePanel);
+}
+
+void RegionScreenshot::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    grabKeyboard();  // Esc and the arrow keys reach the overlay whichever window had the focus
+    if (slideSteps_ == 0) {
+        slide_->start();
+    }
+}
+
+void RegionScreenshot::slidePanel() {
+    panel_->move(panel_->x(), panel_->y() + kSlideStep);
+    if (++slideSteps_ == kSlideSteps) {
+        slide_->stop();
+    }
+}
+
+QPoint RegionScreenshot::globalOf(const QMouseEvent* event) {
+    return event->globalPosition().toPoint();
+}
+
+void RegionScreenshot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, frame_);
+}
+
+void RegionScreenshot::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        selection_.leftDown(globalOf(event));
+        afterMouse(globalOf(event));
+    }
+}
+
+void RegionScreenshot::mouseMoveEvent(QMouseEvent* event) {
+    selection_.mouseMove(globalOf(event));
+    afterMouse(globalOf(event));
+}
+
+void RegionScreenshot::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        selection_.leftUp(globalOf(event));
+        afterMouse(globalOf(event));
+    } else if (event->button() == Qt::RightButton) {
+        follow(selection_.rightUp());
+    }
+}
+
+void RegionScreenshot::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        follow(selection_.doubleClick(globalOf(event)));
+    }
+}
+
+void RegionScreenshot::keyPressEvent(QKeyEvent* event) {
+    follow(selection_.key(event->key(), event->modifiers() & ~Qt::KeypadModifier, QCursor::pos()));
+}
+
+void RegionScreenshot::closeEvent(QCloseEvent* event) {
+    if (!selection_.closeRequest()) {
+        event->ignore();
+        afterMouse(QCursor::pos());
+        return;
+    }
+    event->accept();
+    reject();
+}
+
+void RegionScreenshot::afterMouse(QPoint global) {
+    compose(global);
+    updateCursor();
+    // The panel reports the pixel as displayed, overlay included, and keeps out of the pointer's way.
+    const QPoint local = global - snapshot_.bounds.topLeft();
+    if (panel_->geometry().contains(local)) {
+        panel_->move(dodgedPanelLeft(global.x(), snapshot_.bounds, panel_->width()) - snapshot_.bounds.left(),
+                     panel_->y());
+    }
+    panel_->show(screenPixel(global).value_or(panel_->pixel()), selection_.phase());
+}
+
+void RegionScreenshot::follow(const RegionSelection::Outcome& outcome) {
+    if (outcome.copy) {
+        platform::SystemClipboard().setImage(snapshot_.copy(*outcome.copy));
+    }
+    if (outcome.close) {
+        releaseKeyboard();
+        done(outcome.copy ? QDialog::Accepted : QDialog::Rejected);
+        return;
+    }
+    afterMouse(QCursor::pos());
+}
+
+void RegionScreenshot::updateCursor() {
+    // While the button is held the cursor stays as the press found it.
+    if (selection_.buttonDown()) {
+        return;
+    }
+    if (const std::optional<Qt::CursorShape> shape = selection_.cursor()) {
+        setCursor(*shape);
+    } else {
+        setCursor(arrow_);
+    }
+}
+
+void RegionScreenshot::compose(QPoint pointer) {
+    frame_ = snapshot_.image.copy();
+    if (selection_.showsFrame()) {
+        QPainter painter(&frame_);
+        painter.translate(-snapshot_.bounds.topLeft());
+        const QRect rect = toRect(selection_.edges());
+        painter.setPen(QPen(options_.frameColour, 1));
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        for (const QRect& square : handleSquares(normalised(selection_.edges()))) {
+            painter.fillRect(square, options_.frameColour);
+        }
+        const QPoint local = pointer - snapshot_.bounds.topLeft();
+        if (selection_.buttonDown() && !panel_->geometry().contains(local)) {
+            const QPoint at = infoBoxPosition(pointer, snapshot_.bounds);
+            painter.setFont(font());
+            painter.setPen(options_.infoTextColour);
+            const QStringList lines = infoBoxLines(selection_.edges(), pointer);
+            for (int i = 0; i < lines.size(); ++i) {
+                painter.drawText(QRect(at.x(), at.y() + i * kInfoLineSpacing, 120, kInfoLineSpacing),
+                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, lines[i]);
+            }
+            painter.setPen(QPen(options_.infoFrameColour, 1));
+            painter.setBrush(Qt::NoBrush);
+            const QRect box = infoBoxFrame(at);
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+        }
+    }
+    update();
+}
+
+}  // namespace qg::capture
