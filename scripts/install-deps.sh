@@ -10,6 +10,7 @@ packages=(
   libsodium-dev libsqlite3-dev sqlite3 libx11-dev libxtst-dev libpcre2-dev
   libgtest-dev googletest
   xvfb xauth xdotool x11-utils imagemagick
+  desktop-file-utils appstream
   fonts-wqy-microhei fonts-noto-cjk
 )
 
