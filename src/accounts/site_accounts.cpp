@@ -100,25 +100,23 @@ std::optional<QStringList> SiteAccounts::savedUsers() {
 }
 
 bool SiteAccounts::switchTo(const QString& userName) {
-    shell::Page* page = pages_.targetPage();
-    if (page == nullptr) {
-        return false;
-    }
-    const QPointer<shell::Page> guard(page);
-    const QString path = cookieSetPath(cookieFolder_, readState(*page).domain);
-    if (path.isEmpty() || guard == nullptr) {
-        return false;
-    }
-    const QString saved =
-        KeyedFile::readValue(path, settings_.cookieSetPassword, cookieSetSection(), userName, QString());
-    const QList<CookiePair> taken = applyPieces(*page, splitCookieString(saved));
-    if (guard != nullptr) {
-        reloadWhenStored(*page, taken);
-    }
-    return true;
+    return applySavedLogin(userName, [](const QStringList& saved) { return saved; });
 }
 
 bool SiteAccounts::logOut(const QString& userName) {
+    return applySavedLogin(userName, [](const QStringList& saved) {
+        QStringList blanked;
+        for (const QString& piece : saved) {
+            if (const std::optional<QString> logOut = logOutPiece(piece)) {
+                blanked << *logOut;
+            }
+        }
+        return blanked;
+    });
+}
+
+bool SiteAccounts::applySavedLogin(const QString& userName,
+                                   const std::function<QStringList(const QStringList&)>& piecesToSet) {
     shell::Page* page = pages_.targetPage();
     if (page == nullptr) {
         return false;
@@ -130,13 +128,7 @@ bool SiteAccounts::logOut(const QString& userName) {
     }
     const QString saved =
         KeyedFile::readValue(path, settings_.cookieSetPassword, cookieSetSection(), userName, QString());
-    QStringList blanked;
-    for (const QString& piece : splitCookieString(saved)) {
-        if (const std::optional<QString> logOut = logOutPiece(piece)) {
-            blanked << *logOut;
-        }
-    }
-    const QList<CookiePair> taken = applyPieces(*page, blanked);
+    const QList<CookiePair> taken = applyPieces(*page, piecesToSet(splitCookieString(saved)));
     if (guard != nullptr) {
         reloadWhenStored(*page, taken);
     }

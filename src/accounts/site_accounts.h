@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "platform/settings.h"
@@ -75,6 +76,10 @@ private:
     // taken are what the reload waits for. page may be gone when this returns.
     QList<CookiePair> applyPieces(shell::Page& page, const QStringList& pieces);
     void reloadWhenStored(shell::Page& page, const QList<CookiePair>& expected);
+    // Reads userName's saved cookies for the target page's site, sets the pieces piecesToSet makes of them
+    // and reloads; false when there is no target page or its domain names no file.
+    bool applySavedLogin(const QString& userName,
+                         const std::function<QStringList(const QStringList&)>& piecesToSet);
 
     shell::PageProvider& pages_;
     QString cookieFolder_;
