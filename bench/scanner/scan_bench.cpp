@@ -1,14 +1,14 @@
 // Scan throughput: 10,000 names against a registrar on 127.0.0.1 that answers at once with three answer
-// cells per name. The registrar runs in a child process (this program started with --serve), so that the
-// figures are the scanner's alone: names per second, and resident memory at the start and the end of a
-// scan through the window, then of a second scan after clearing the results (a leak would show there),
-// then the query engine alone without a window.
+// cells per name and keeps its connections open, as HTTP/1.1 servers do. The registrar runs in a child
+// process (this program started with --serve), so that the figures are the scanner's alone: names per
+// second, and resident memory at the start and the end of a scan through the window, then of a second scan
+// after clearing the results (a leak would show there), then the query engine alone without a window, and
+// the engine once more against a registrar that closes every connection after its answer.
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
-#include <QUrlQuery>
 #include <cstdio>
 
 #include "local_http_server.h"
@@ -21,24 +21,25 @@
 #include "scanner/scan_runner.h"
 #include "scanner/scanner_window.h"
 #include "temp_home.h"
+#include "wait_for.h"
 
 namespace {
 
 constexpr int kNames = 10'000;
 
-int serve(int argc, char** argv) {
+int serve(int argc, char** argv, bool keepAlive) {
     QCoreApplication app(argc, argv);
-    qg::testing::LocalHttpServer server;
-    if (!server.start()) {
+    qg::testing::KeepAliveRegistrar kept;
+    qg::testing::LocalHttpServer closing;
+    kept.setRecording(false);  // the benchmark runs long: keep no record
+    closing.setFallback([&closing](const qg::testing::RecordedRequest& request) {
+        closing.clearRequests();
+        return qg::testing::registrarPage(qg::testing::askedName(request.target));
+    });
+    if (!(keepAlive ? kept.start() : closing.start())) {
         return 1;
     }
-    server.setFallback([&server](const qg::testing::RecordedRequest& request) {
-        server.clearRequests();  // the benchmark runs long: keep no record
-        const QString name = QUrlQuery(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)))
-                                 .queryItemValue(QStringLiteral("domainToCheck"));
-        return qg::testing::registrarPage(name);
-    });
-    std::printf("%u\n", server.port());
+    std::printf("%s\n", qPrintable(keepAlive ? kept.hostAndPort() : closing.hostAndPort()));
     std::fflush(stdout);
     return app.exec();
 }
@@ -47,20 +48,56 @@ long long kib(qint64 value) {
     return static_cast<long long>(value);
 }
 
+// Starts a registrar child process and returns its host and port (empty when it did not start).
+QString startRegistrar(QProcess& process, const char* mode) {
+    process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    if (!process.waitForReadyRead(10000)) {
+        return {};
+    }
+    return QString::fromLatin1(process.readLine().trimmed());
+}
+
+// The query engine alone, without a window: the HTTP routine, the pattern and the rows.
+int engineScan(const QString& host, const QString& names, const char* label) {
+    qg::scanner::ScanInput input{
+        host, {QStringLiteral("com"), QStringLiteral("net"), QStringLiteral("cn")}, {}};
+    input.names.setText(names);
+    qg::scanner::ScanControl control;
+    qg::scanner::HttpFetcher fetcher;
+    qg::scanner::ScanLoop loop(control, fetcher);
+    qg::scanner::ResultListModel rows;
+    QObject::connect(&loop, &qg::scanner::ScanLoop::rowsFound, &rows,
+                     [&rows](const QList<qg::scanner::ScanRow>& found) { rows.addRows(found); });
+    QElapsedTimer clock;
+    clock.start();
+    loop.start(input);
+    qg::testing::waitFor([&control] { return !control.isRunning(); }, 600'000);
+    const double seconds = clock.elapsed() / 1000.0;
+    std::printf(
+        "query engine without a window, %s: %d names in %.2f s, %.0f names per second, %d rows, %d "
+        "connections\n",
+        label, kNames, seconds, kNames / seconds, rows.rowCount(), fetcher.connectionsOpened());
+    return rows.rowCount();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], "--serve") == 0) {
-        return serve(argc, argv);
+        return serve(argc, argv, true);
+    }
+    if (argc > 1 && qstrcmp(argv[1], "--serve-closing") == 0) {
+        return serve(argc, argv, false);
     }
     QApplication app(argc, argv);
     QProcess registrar;
-    registrar.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
-    if (!registrar.waitForReadyRead(10000)) {
+    QProcess closingRegistrar;
+    const QString host = startRegistrar(registrar, "--serve");
+    const QString closingHost = startRegistrar(closingRegistrar, "--serve-closing");
+    if (host.isEmpty() || closingHost.isEmpty()) {
         std::fprintf(stderr, "the registrar did not start\n");
         return 1;
     }
-    const QString host = QStringLiteral("127.0.0.1:") + QString::fromLatin1(registrar.readLine().trimmed());
 
     qg::testing::TempHome home;
     home.setSetting(QStringLiteral("domain-scanner.conf"), QStringLiteral("registrar/host"), host);
@@ -84,6 +121,7 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         clock.start();
         start->click();
+        qg::testing::waitFor([&window] { return !window.scanControl().isRunning(); }, 600'000);
         const double seconds = clock.elapsed() / 1000.0;
         QApplication::processEvents();
         const int rows = window.results()->rowCount();
@@ -96,24 +134,12 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     }
 
-    // The query engine alone, without a window: the HTTP routine, the pattern and the rows.
-    qg::scanner::ScanInput input{
-        host, {QStringLiteral("com"), QStringLiteral("net"), QStringLiteral("cn")}, {}};
-    input.names.setText(names);
-    qg::scanner::ScanControl control;
-    qg::scanner::HttpFetcher fetcher;
-    qg::scanner::ResultListModel rows;
-    QElapsedTimer clock;
-    clock.start();
-    qg::scanner::RunScan(
-        control.start(), input, control,
-        [&fetcher](const QString& url) -> std::optional<QByteArray> { return fetcher.HttpFetch(url); },
-        [&rows](const qg::scanner::ScanRow& row) { rows.addRow(row); });
-    const double seconds = clock.elapsed() / 1000.0;
-    std::printf("query engine without a window: %d names in %.2f s, %.0f names per second, %d rows\n", kNames,
-                seconds, kNames / seconds, rows.rowCount());
+    failures += engineScan(host, names, "kept connection") == 3 * kNames ? 0 : 1;
+    failures += engineScan(closingHost, names, "a connection per name") == 3 * kNames ? 0 : 1;
 
-    registrar.kill();
-    registrar.waitForFinished();
-    return failures == 0 && rows.rowCount() == 3 * kNames ? 0 : 1;
+    for (QProcess* child : {&registrar, &closingRegistrar}) {
+        child->kill();
+        child->waitForFinished();
+    }
+    return failures == 0 ? 0 : 1;
 }

@@ -1,17 +1,11 @@
 #include "scanner/http_fetch.h"
 
-#include <QAuthenticator>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-#include <QUrl>
+#include <QTcpSocket>
 #include <optional>
 
 #include "common/gbk_text.h"
 #include "platform/app_paths.h"
+#include "scanner/http_wire.h"
 #include "scanner/request_headers.h"
 #include "scanner/set_cookie_lines.h"
 #include "scanner/url_parts.h"
@@ -23,12 +17,20 @@ namespace {
 // A registrar's page is a few kilobytes; a reply that goes on past this is dropped rather than held in
 // memory until the program runs out of it.
 constexpr qint64 kLargestBody = 16 * 1024 * 1024;
+constexpr int kMostRedirects = 10;
 
-// The proxy of the proxy argument: direct when it is blank, nothing when it names no usable host and port.
-std::optional<QNetworkProxy> proxyFor(const QString& proxyText) {
+struct Endpoint {
+    QString host;
+    int port = 80;
+};
+
+// The proxy of the proxy argument: none when it is blank, an invalid one when it names no usable host and
+// port.
+std::optional<Endpoint> proxyFor(const QString& proxyText, bool* valid) {
+    *valid = true;
     QString proxy = text::removeAllSpaces(proxyText);
     if (proxy.isEmpty()) {
-        return QNetworkProxy(QNetworkProxy::NoProxy);
+        return std::nullopt;
     }
     if (proxy.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
         proxy.remove(0, 7);
@@ -41,162 +43,315 @@ std::optional<QNetworkProxy> proxyFor(const QString& proxyText) {
     bool ok = true;
     const int port = colon < 0 ? 80 : proxy.mid(colon + 1).toInt(&ok);
     if (host.isEmpty() || !ok || port <= 0 || port > 65535) {
+        *valid = false;
         return std::nullopt;
     }
-    return QNetworkProxy(QNetworkProxy::HttpProxy, host, static_cast<quint16>(port));
+    return Endpoint{host, port};
 }
 
-// The address actually asked for: host, port, path and query split as the routine splits them, so that
-// nothing in the URL can move the request to another host (no user info, no second scheme).
-QUrl targetOf(const QString& url) {
-    const QString host = UrlHost(url, false);
-    const int port = UrlPort(url);
-    if (host.isEmpty() || port < 0) {
-        return {};
-    }
-    QUrl target;
-    target.setScheme(QStringLiteral("http"));
-    target.setHost(host);
-    target.setPort(port);
-    const QString path = UrlPath(url);
-    const qsizetype query = path.indexOf(u'?');
-    target.setPath(query < 0 ? path : path.left(query), QUrl::TolerantMode);
-    if (query >= 0) {
-        target.setQuery(path.mid(query + 1), QUrl::TolerantMode);
-    }
-    return target.isValid() ? target : QUrl();
-}
-
-// The status line and the header lines of a reply, each ending in "\r\n", then an empty line.
-QByteArray headerTextOf(const QNetworkReply& reply) {
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        return {};
-    }
-    QByteArray text = "HTTP/1.1 " + QByteArray::number(status.toInt()) + ' ' +
-                      reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray() + "\r\n";
-    for (const auto& [name, value] : reply.rawHeaderPairs()) {
-        // Qt joins repeated Set-Cookie headers with line feeds: give each its own line again.
-        const QList<QByteArray> values = name.compare("set-cookie", Qt::CaseInsensitive) == 0
-                                             ? value.split('\n')
-                                             : QList<QByteArray>{value};
-        for (const QByteArray& one : values) {
-            text += name + ": " + one + "\r\n";
-        }
-    }
-    return text + "\r\n";
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 }  // namespace
 
-HttpFetcher::HttpFetcher(QObject* parent)
-    : QObject(parent), cookieJarPath_(platform::sharedCookieJarPath()) {}
+// Where the request goes on its current leg: the first address, then every redirect's.
+struct HttpFetcher::Hop {
+    FetchRequest request;
+    bool post = false;
+    QString url;   // of this leg
+    QString host;  // lower case, without the port
+    int port = 80;
+    QByteArray target;  // path and query as they go out
+    std::optional<Endpoint> proxy;
+    QString headers;  // the caller's headers, completed
+    int redirects = 0;
+    bool hasCredentials = false;
+    bool authorizationSent = false;
+    QByteArray authorization;
 
-void HttpFetcher::abort() {
-    if (loop_) {
-        interrupted_ = true;
-        loop_->quit();
+    // False when the URL names no host or no valid port.
+    bool aimAt(const QString& address) {
+        url = address;
+        host = UrlHost(address, false);
+        port = UrlPort(address);
+        QString path = UrlPath(address);
+        // A fragment belongs to the page, not to the request.
+        if (const qsizetype hash = path.indexOf(u'#'); hash >= 0) {
+            path.truncate(hash);
+        }
+        target = urlBytes(path.isEmpty() ? QStringLiteral("/") : path, false);
+        return !host.isEmpty() && port > 0 && !host.contains(u'@');
     }
+
+    QByteArray hostHeader() const {
+        return (port == 80 ? host : host + u':' + QString::number(port)).toUtf8();
+    }
+};
+
+HttpFetcher::HttpFetcher(QObject* parent) : QObject(parent), cookieJarPath_(platform::sharedCookieJarPath()) {
+    timeLimit_.setSingleShot(true);
+    timeLimit_.setTimerType(Qt::PreciseTimer);
+    connect(&timeLimit_, &QTimer::timeout, this, [this] {
+        const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(
+            std::chrono::milliseconds(timeLimit_.interval()));
+        finish(FetchFailure::TimedOut, QStringLiteral("%1 秒内没有回复").arg(seconds.count()));
+    });
 }
 
-QByteArray HttpFetcher::HttpFetch(const QString& url, const QString& method, const QString& proxy,
-                                  const QString& userName, const QString& password,
-                                  const QString& extraHeaders, const QByteArray& postData,
-                                  int timeLimitSeconds, QByteArray* responseHeaders) {
-    if (responseHeaders) {
-        responseHeaders->clear();
-    }
-    if (loop_) {
-        return {};  // one request at a time
-    }
-    interrupted_ = false;
-    const QString verb = method.toUpper();
-    const bool post = verb == QLatin1String("POST");
-    if (!verb.isEmpty() && verb != QLatin1String("GET") && !post) {
-        return {};
-    }
-    const QUrl target = targetOf(url);
-    const std::optional<QNetworkProxy> networkProxy = proxyFor(proxy);
-    if (target.isEmpty() || !networkProxy) {
-        return {};
-    }
+HttpFetcher::~HttpFetcher() = default;
 
-    // A manager of its own per request: no connection, credential or cookie survives to the next one.
-    QNetworkAccessManager manager;
-    manager.setProxy(*networkProxy);
-    const bool hasCredentials =
-        !text::removeAllSpaces(userName).isEmpty() || !text::removeAllSpaces(password).isEmpty();
-    connect(
-        &manager, &QNetworkAccessManager::authenticationRequired, this,
-        [&, answered = false](QNetworkReply*, QAuthenticator* authenticator) mutable {
-            // Answered once; a second challenge means the credentials were refused.
-            if (hasCredentials && !answered) {
-                answered = true;
-                authenticator->setUser(text::removeAllSpaces(userName).isEmpty() ? QString() : userName);
-                authenticator->setPassword(text::removeAllSpaces(password).isEmpty() ? QString() : password);
-            }
-        });
-
-    QNetworkRequest request(target);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
-    const QString headers = completeRequestHeaders(extraHeaders, url, post, post ? postData.size() : 0);
-    for (const auto& [name, value] : headerFields(headers)) {
-        request.setRawHeader(name, value);
+bool HttpFetcher::fetch(const FetchRequest& request) {
+    if (busy_) {
+        return false;  // one request at a time
     }
+    busy_ = true;
+    hop_ = std::make_unique<Hop>();
+    hop_->request = request;
+    const std::chrono::milliseconds limit =
+        request.timeLimitSeconds > 0 ? std::chrono::seconds(request.timeLimitSeconds) : defaultTimeLimit_;
+    timeLimit_.start(limit);
 
-    // An empty POST goes out as the verb alone: Qt's post() would add "Content-Length: 0".
-    QNetworkReply* reply = !post                ? manager.get(request)
-                           : postData.isEmpty() ? manager.sendCustomRequest(request, "POST")
-                                                : manager.post(request, postData);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    bool timedOut = false;
-    connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    bool tooLarge = false;
-    connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-        if (received > kLargestBody || total > kLargestBody) {
-            tooLarge = true;
-            loop.quit();
+    const QString verb = request.method.toUpper();
+    hop_->post = verb == QLatin1String("POST");
+    bool proxyValid = true;
+    hop_->proxy = proxyFor(request.proxy, &proxyValid);
+    QString refusal;
+    if (!verb.isEmpty() && verb != QLatin1String("GET") && !hop_->post) {
+        refusal = QStringLiteral("不支持的请求方法：%1").arg(request.method);
+    } else if (!proxyValid) {
+        refusal = QStringLiteral("代理地址无效：%1").arg(request.proxy);
+    } else if (!hop_->aimAt(request.url)) {
+        refusal = QStringLiteral("地址无效：%1").arg(request.url);
+    }
+    if (!refusal.isEmpty()) {
+        // Never from inside the call: the caller is not ready for the signal yet.
+        QTimer::singleShot(0, this, [this, refusal] { finish(FetchFailure::NotSent, refusal); });
+        return true;
+    }
+    hop_->hasCredentials = !text::removeAllSpaces(request.userName).isEmpty() ||
+                           !text::removeAllSpaces(request.password).isEmpty();
+    // The page refers to itself, as it goes out.
+    const QString wireUrl = QString::fromLatin1(urlBytes(request.url, false));
+    hop_->headers = completeRequestHeaders(request.extraHeaders, wireUrl, hop_->post,
+                                           hop_->post ? request.postData.size() : 0);
+    sendHop();
+    return true;
+}
+
+void HttpFetcher::sendHop() {
+    const Endpoint endpoint = hop_->proxy ? *hop_->proxy : Endpoint{hop_->host, hop_->port};
+    const QString key = (hop_->proxy ? QStringLiteral("proxy ") : QString()) + endpoint.host + u':' +
+                        QString::number(endpoint.port);
+    reader_ = std::make_unique<ResponseReader>(kLargestBody);
+    if (socket_ && socketReusable_ && key == socketEndpoint_ &&
+        socket_->state() == QAbstractSocket::ConnectedState) {
+        socketReused_ = true;
+        writeRequest();
+        return;
+    }
+    dropConnection();
+    socketReused_ = false;
+    socketEndpoint_ = key;
+    socket_ = new QTcpSocket(this);
+    ++connectionsOpened_;
+    QTcpSocket* socket = socket_;
+    connect(socket, &QTcpSocket::connected, this, [this, socket] {
+        if (socket == socket_ && busy_) {
+            writeRequest();
         }
     });
-    // The limit counts from the start of the request, however busy the window is meanwhile.
-    timer.start(timeLimitSeconds > 0 ? std::chrono::milliseconds(std::chrono::seconds(timeLimitSeconds))
-                                     : defaultTimeLimit_);
-    loop_ = &loop;
-    if (!reply->isFinished()) {
-        loop.exec();
-    }
-    loop_ = nullptr;
-
-    if (!reply->isFinished() || timedOut || tooLarge) {
-        if (!timedOut && !tooLarge) {
-            interrupted_ = true;
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        if (socket == socket_) {
+            onReadyRead();
         }
-        reply->abort();
-        return {};
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        if (socket == socket_) {
+            onConnectionEnded();
+        }
+    });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+        if (socket == socket_) {
+            onConnectionEnded();
+        }
+    });
+    socket->connectToHost(endpoint.host, static_cast<quint16>(endpoint.port));
+}
+
+void HttpFetcher::writeRequest() {
+    const Hop& hop = *hop_;
+    const QByteArray verb = hop.post ? "POST" : "GET";
+    const QByteArray target = hop.proxy ? "http://" + hop.hostHeader() + hop.target : hop.target;
+    QByteArray bytes = verb + ' ' + target + " HTTP/1.1\r\nHost: " + hop.hostHeader() +
+                       "\r\nUser-Agent: " + QByteArray(kUserAgent) + "\r\n";
+    for (const auto& [name, value] : headerFields(hop.headers)) {
+        bytes += name + ": " + value + "\r\n";
     }
-    const QByteArray body = reply->readAll();
-    const QByteArray headerText = headerTextOf(*reply);
-    if (responseHeaders) {
-        *responseHeaders = headerText;
+    if (!hop.authorization.isEmpty()) {
+        bytes += "Authorization: " + hop.authorization + "\r\n";
     }
-    const QList<QNetworkCookie> cookies = cookiesOf(setCookieLines(headerText));
+    bytes += "\r\n";
+    if (hop.post) {
+        bytes += hop.request.postData;
+    }
+    socket_->write(bytes);
+}
+
+void HttpFetcher::onReadyRead() {
+    const QByteArray bytes = socket_->readAll();
+    if (!busy_ || !reader_) {
+        // Bytes nobody asked for: the connection is not in step any more.
+        socketReusable_ = false;
+        return;
+    }
+    reader_->feed(bytes);
+    onReplyRead();
+}
+
+void HttpFetcher::onConnectionEnded() {
+    if (!busy_ || !reader_) {
+        socketReusable_ = false;  // a kept connection that the server closed while idle
+        return;
+    }
+    const QString error = socket_->errorString();
+    const QAbstractSocket::SocketError code = socket_->error();
+    if (socket_->bytesAvailable() > 0) {
+        reader_->feed(socket_->readAll());
+    }
+    if (socketReused_ && !reader_->receivedAnything()) {
+        // The server had closed the kept connection before our request reached it: ask once more on a
+        // new one.
+        socketReusable_ = false;
+        sendHop();
+        return;
+    }
+    if (reader_->isDone() || reader_->failed()) {
+        onReplyRead();
+        return;
+    }
+    if (!reader_->receivedAnything() && code != QAbstractSocket::RemoteHostClosedError) {
+        finish(FetchFailure::Refused, QStringLiteral("无法连接 %1：%2").arg(socketEndpoint_, error));
+        return;
+    }
+    reader_->endOfStream();
+    onReplyRead();
+}
+
+void HttpFetcher::onReplyRead() {
+    if (reader_->failed()) {
+        socketReusable_ = false;
+        finish(reader_->tooLarge() ? FetchFailure::TooLarge : FetchFailure::Unreadable, reader_->failure());
+        return;
+    }
+    if (!reader_->isDone()) {
+        return;
+    }
+    socketReusable_ = reader_->keepAlive() && !hop_->proxy && !hop_->authorizationSent;
+    const QList<QNetworkCookie> cookies = cookiesOf(setCookieLines(reader_->rawHead()));
     if (!cookies.isEmpty()) {
-        // After a redirect the cookies come from the host the request ended at, not the one it began at.
-        cookieJarMerger_.merge(cookieJarPath_, reply->url().host(), cookies);
+        cookieJarMerger_.merge(cookieJarPath_, hop_->host, cookies);
     }
-    return body;
+    const int status = reader_->status();
+    if (isRedirect(status) && !headerValue(reader_->headers(), "Location").isEmpty()) {
+        if (followRedirect()) {
+            sendHop();
+        }
+        return;
+    }
+    if (status == 401 && hop_->hasCredentials && !hop_->authorizationSent &&
+        headerValue(reader_->headers(), "WWW-Authenticate").trimmed().toLower().startsWith("basic")) {
+        // Answered once; a second challenge means the credentials were refused.
+        hop_->authorizationSent = true;
+        const auto given = [](const QString& value) {
+            return text::removeAllSpaces(value).isEmpty() ? QByteArray() : value.toUtf8();
+        };
+        hop_->authorization =
+            "Basic " + (given(hop_->request.userName) + ':' + given(hop_->request.password)).toBase64();
+        sendHop();
+        return;
+    }
+    finish(FetchFailure::None, {}, reader_->body());
+}
+
+// Aims the request at the reply's Location; false (and finished) when it is not followed.
+bool HttpFetcher::followRedirect() {
+    const QString location = QString::fromUtf8(headerValue(reader_->headers(), "Location")).trimmed();
+    if (++hop_->redirects > kMostRedirects) {
+        finish(FetchFailure::Unreadable, QStringLiteral("重定向超过 %1 次").arg(kMostRedirects));
+        return false;
+    }
+    const QString origin = QStringLiteral("http://") + hop_->host +
+                           (hop_->port == 80 ? QString() : u':' + QString::number(hop_->port));
+    QString next;
+    if (location.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+        next = QStringLiteral("http://") + location.mid(7);
+    } else if (location.startsWith(QLatin1String("//"))) {
+        next = QStringLiteral("http:") + location;
+    } else if (location.startsWith(u'/')) {
+        next = origin + location;
+    } else if (location.contains(QLatin1String("://"))) {
+        finish(FetchFailure::Unreadable, QStringLiteral("重定向到不支持的地址：%1").arg(location));
+        return false;
+    } else {
+        const QByteArray path = hop_->target.left(hop_->target.indexOf('?') < 0 ? hop_->target.size()
+                                                                                : hop_->target.indexOf('?'));
+        next = origin + QString::fromLatin1(path.left(path.lastIndexOf('/') + 1)) + location;
+    }
+    // A 303, or a 301 or 302 after a POST, asks for the new address with GET and no body.
+    const int status = reader_->status();
+    if (status == 303 || (hop_->post && (status == 301 || status == 302))) {
+        hop_->post = false;
+        hop_->request.postData.clear();
+        hop_->headers = completeRequestHeaders(
+            hop_->request.extraHeaders, QString::fromLatin1(urlBytes(hop_->request.url, false)), false, 0);
+    }
+    if (!hop_->aimAt(next)) {
+        finish(FetchFailure::Unreadable, QStringLiteral("重定向到无效的地址：%1").arg(location));
+        return false;
+    }
+    // Credentials were given for the first server only.
+    hop_->authorization.clear();
+    return true;
+}
+
+void HttpFetcher::finish(FetchFailure failure, const QString& reason, const QByteArray& body) {
+    if (!busy_) {
+        return;
+    }
+    FetchResult result;
+    result.failure = failure;
+    result.reason = reason;
+    if (failure == FetchFailure::None) {
+        result.body = body;
+        result.headers = reader_->rawHead();
+    }
+    timeLimit_.stop();
+    busy_ = false;
+    const bool credentialsSent = hop_ && hop_->authorizationSent;
+    hop_.reset();
+    reader_.reset();
+    // No credential survives the request, and a connection in an unknown state is not used again.
+    if (failure != FetchFailure::None || credentialsSent || !socketReusable_) {
+        dropConnection();
+    }
+    emit finished(result);
+}
+
+void HttpFetcher::abort() {
+    finish(FetchFailure::Aborted, QStringLiteral("已中止"));
+}
+
+void HttpFetcher::dropConnection() {
+    socketReusable_ = false;
+    if (!socket_) {
+        return;
+    }
+    QTcpSocket* socket = socket_;
+    socket_ = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 }  // namespace qg::scanner

@@ -1,5 +1,7 @@
 #include "scanner/query_url.h"
 
+#include "scanner/http_wire.h"
+
 namespace qg::scanner {
 
 QString tldParameters(const QStringList& tickedTldCaptions) {
@@ -12,7 +14,8 @@ QString tldParameters(const QStringList& tickedTldCaptions) {
 
 QString queryUrl(const QString& registrarHost, const QString& name, const QString& tldParameters) {
     return QLatin1String("http://") + registrarHost +
-           QLatin1String("/domain/search.php?checkAvail2=1&domainToCheck=") + name + tldParameters +
+           QLatin1String("/domain/search.php?checkAvail2=1&domainToCheck=") +
+           QString::fromLatin1(urlBytes(name, true)) + tldParameters +
            QLatin1String("&image12.x=6&image12.y=13");
 }
 

@@ -14,7 +14,9 @@ inline constexpr char16_t kAnswerPattern[] = u"<td bgcolor=\"#FFFFFF\" class=\"l
 QString tldParameters(const QStringList& tickedTldCaptions);
 
 // "http://" + host + "/domain/search.php?checkAvail2=1&domainToCheck=" + name + TLD parameters
-// + "&image12.x=6&image12.y=13". The name goes in exactly as written on its line.
+// + "&image12.x=6&image12.y=13". The name goes in as written on its line ("%41" stays "%41"), changed only
+// where a URL cannot carry it as it stands (see urlBytes): a space as %20, "#" as %23, Chinese as the
+// %XX escapes of its UTF-8 bytes.
 QString queryUrl(const QString& registrarHost, const QString& name, const QString& tldParameters);
 
 }  // namespace qg::scanner

@@ -16,6 +16,10 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const ScanRow& row = rows_.at(index.row());
+    // A name without answer says why in its tooltip.
+    if (role == Qt::ToolTipRole && !row.note.isEmpty()) {
+        return row.note;
+    }
     switch (index.column()) {
         case 0:
             return QString::number(row.line);

@@ -23,6 +23,7 @@ public:
     void addRows(const QList<ScanRow>& rows);
     void clear();
     const ScanRow& row(int index) const { return rows_.at(index); }
+    const QList<ScanRow>& rows() const { return rows_; }
 
 private:
     QList<ScanRow> rows_;

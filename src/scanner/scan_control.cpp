@@ -17,10 +17,10 @@ QString scanStateText(ScanState state) {
 }
 
 int ScanControl::start() {
+    state_ = ScanState::Started;
     if (running_) {
         return 0;
     }
-    state_ = ScanState::Started;
     running_ = true;
     return resumeIndex_;
 }

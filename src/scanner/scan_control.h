@@ -19,7 +19,8 @@ public:
     bool isRunning() const { return running_; }
 
     // "开始": sets the state and marks a scan as running; returns the line to begin at. A start while a
-    // scan runs is ignored (returns 0 and changes nothing).
+    // scan runs sets the state only, so that a pause or stop pressed before it is taken back, and returns 0:
+    // the running scan goes on, no second one begins.
     int start();
     // "暂停" and "停止": take effect before the running scan's next name; without a scan they only set the
     // state.

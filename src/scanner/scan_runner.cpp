@@ -1,48 +1,118 @@
 #include "scanner/scan_runner.h"
 
 #include "common/regex_wrapper.h"
+#include "scanner/http_fetch.h"
 #include "scanner/query_url.h"
+#include "scanner/reply_text.h"
 
 namespace qg::scanner {
 
-QList<ScanRow> answerRows(RegexWrapper& answers, int line, const QString& name, const QByteArray& body) {
-    // Bytes that are not UTF-8 become U+FFFD.
-    const int matches = answers.Execute(QString::fromUtf8(body));
+QList<ScanRow> answerRows(RegexWrapper& answers, int line, const QString& name, const QString& replyText) {
+    const int matches = answers.Execute(replyText);
     if (answers.LastSearchExhausted()) {
-        return {{line, name, QString::fromUtf16(kUndecidedAnswer)}};
+        return {{line, name, QString::fromUtf16(kUndecidedAnswer), {}}};
     }
     QList<ScanRow> rows;
     rows.reserve(matches);
     for (int match = 1; match <= matches; ++match) {
-        rows.append({line, answers.SubMatchValue(match, 1), answers.SubMatchValue(match, 2)});
+        rows.append({line, answers.SubMatchValue(match, 1), answers.SubMatchValue(match, 2), {}});
     }
     return rows;
 }
 
-void RunScan(int startIndex, const ScanInput& input, ScanControl& control, const QueryFetch& fetch,
-             const RowSink& addRow) {
-    const QString tlds = tldParameters(input.tickedTlds);
-    RegexWrapper answers;
-    answers.Create(QString::fromUtf16(kAnswerPattern));
-    const qsizetype lineCount = input.names.lineCount();
-    for (qsizetype line = std::max(startIndex, 1); line <= lineCount; ++line) {
-        const int number = static_cast<int>(line);
-        if (!control.mayAsk(number)) {
+QList<ScanRow> resultRows(RegexWrapper& answers, int line, const QString& name, const FetchResult& result) {
+    if (!result.ok()) {
+        return {{line, name, QString::fromUtf16(kFailedAnswer), result.reason}};
+    }
+    return answerRows(answers, line, name, replyText(result.body, result.headers));
+}
+
+ScanLoop::ScanLoop(ScanControl& control, HttpFetcher& fetcher, QObject* parent)
+    : QObject(parent), control_(control), fetcher_(fetcher) {
+    connect(&fetcher_, &HttpFetcher::finished, this, &ScanLoop::onFetched);
+}
+
+ScanLoop::~ScanLoop() = default;
+
+int ScanLoop::lineCount() const {
+    return static_cast<int>(input_.names.lineCount());
+}
+
+bool ScanLoop::start(const ScanInput& input) {
+    const int startIndex = control_.start();
+    if (startIndex == 0) {
+        return false;  // a scan runs: the state is set, it goes on
+    }
+    input_ = input;
+    tlds_ = tldParameters(input_.tickedTlds);
+    answers_ = std::make_unique<RegexWrapper>();
+    answers_->Create(QString::fromUtf16(kAnswerPattern));
+    line_ = std::max(startIndex, 1);
+    interrupting_ = false;
+    askNext();
+    return true;
+}
+
+void ScanLoop::interrupt() {
+    if (!control_.isRunning()) {
+        return;
+    }
+    interrupting_ = true;
+    if (fetcher_.isBusy()) {
+        fetcher_.abort();  // onFetched ends the scan
+    } else {
+        control_.interruptAt(line_);
+        end(ScanEnd::Interrupted);
+    }
+}
+
+void ScanLoop::askNext() {
+    const qsizetype count = input_.names.lineCount();
+    for (; line_ <= count; ++line_) {
+        if (!control_.mayAsk(line_)) {
+            end(control_.state() == ScanState::Stopped ? ScanEnd::Stopped : ScanEnd::Paused);
             return;
         }
-        const QStringView name = input.names.line(line - 1);
+        const QStringView name = input_.names.line(line_ - 1);
         if (name.isEmpty()) {
             continue;
         }
-        const std::optional<QByteArray> body = fetch(queryUrl(input.registrarHost, name.toString(), tlds));
-        if (!body) {
-            control.interruptAt(number);
+        FetchRequest request;
+        request.url = queryUrl(input_.registrarHost, name.toString(), tlds_);
+        if (!fetcher_.fetch(request)) {
+            // Somebody else's request is under way: that cannot happen while the loop owns the fetcher, and
+            // a scan that cannot ask must not look as if it had walked the list.
+            control_.interruptAt(line_);
+            end(ScanEnd::Interrupted);
             return;
         }
-        for (const ScanRow& row : answerRows(answers, number, name.toString(), *body)) {
-            addRow(row);
-        }
+        emit asking(line_, static_cast<int>(count));
+        return;
     }
+    end(ScanEnd::Completed);
+}
+
+void ScanLoop::onFetched(const FetchResult& result) {
+    if (!control_.isRunning()) {
+        return;
+    }
+    if (interrupting_) {
+        control_.interruptAt(line_);
+        end(ScanEnd::Interrupted);
+        return;
+    }
+    const QList<ScanRow> rows = resultRows(*answers_, line_, input_.names.line(line_ - 1).toString(), result);
+    if (!rows.isEmpty()) {
+        emit rowsFound(rows);
+    }
+    ++line_;
+    askNext();
+}
+
+void ScanLoop::end(ScanEnd how) {
+    answers_.reset();
+    control_.finish();
+    emit ended(how);
 }
 
 }  // namespace qg::scanner

@@ -1,30 +1,34 @@
 #include "scanner/scanner_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
+#include "platform/atomic_file.h"
 #include "platform/dialogs.h"
 #include "platform/settings.h"
 #include "scanner/http_fetch.h"
 #include "scanner/name_generator.h"
 #include "scanner/name_list_edit.h"
 #include "scanner/name_list_file.h"
+#include "scanner/result_export.h"
 #include "scanner/result_list_model.h"
-#include "scanner/scan_runner.h"
+#include "scanner/scanner_layout.h"
 #include "scanner/slot_table.h"
 
 namespace qg::scanner {
 
 namespace {
-
-// The client area that, with a usual frame, makes the outer rectangle 590 × 478.
-constexpr QSize kClientSize(584, 446);
 
 platform::FileDialogRequest nameListFileRequest(const QString& folder) {
     platform::FileDialogRequest request;
@@ -43,10 +47,13 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
     QFont small = font();
     small.setPixelSize(12);
     setFont(small);
-    // Boxes as narrow as 26 pixels: little room between the tick and the caption.
-    setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+    // Boxes as narrow as 26 pixels, and "mobi" in 45: a small tick close to its caption, so that every
+    // caption fits its box.
+    setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: 1px; } QCheckBox::indicator { width: 11px; height: 11px; }"));
     move(50, 50);
-    setFixedSize(kClientSize);
+    setMinimumSize(kDefaultClientSize);
+    resize(kDefaultClientSize);
 
     createBoxes();
     rowBatch_.setSingleShot(true);
@@ -66,53 +73,54 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
 
     nameList_ = new NameListEdit(this);
     nameList_->setObjectName(QStringLiteral("nameList"));
-    nameList_->setGeometry(16, 248, 96, 128);
 
     singleName_ = new QLineEdit(this);
     singleName_->setObjectName(QStringLiteral("singleName"));
-    singleName_->setGeometry(16, 384, 72, 20);
-    connect(addButton(QStringLiteral("add"), QStringLiteral("加入"), {96, 382, 56, 24}),
-            &QPushButton::clicked, this, &ScannerWindow::addName);
-    connect(addButton(QStringLiteral("import"), QStringLiteral("导入域名"), {20, 414, 64, 24}),
-            &QPushButton::clicked, this, &ScannerWindow::importNames);
-    connect(addButton(QStringLiteral("export"), QStringLiteral("导出域名"), {92, 414, 64, 24}),
-            &QPushButton::clicked, this, &ScannerWindow::exportNames);
+    connect(addButton(QStringLiteral("add"), QStringLiteral("加入"), {}), &QPushButton::clicked, this,
+            &ScannerWindow::addName);
+    connect(addButton(QStringLiteral("import"), QStringLiteral("导入域名"), {}), &QPushButton::clicked, this,
+            &ScannerWindow::importNames);
+    connect(addButton(QStringLiteral("export"), QStringLiteral("导出域名"), {}), &QPushButton::clicked, this,
+            &ScannerWindow::exportNames);
 
     connect(addButton(QStringLiteral("selectAllTlds"), QStringLiteral("全选"), {266, 182, 80, 24}),
             &QPushButton::clicked, this, [this] { boxes_.setTicked(kFirstTldSlot, kLastTldSlot, true); });
     connect(addButton(QStringLiteral("cancelTlds"), QStringLiteral("取消"), {370, 182, 80, 24}),
             &QPushButton::clicked, this, [this] { boxes_.setTicked(kFirstTldSlot, kLastTldSlot, false); });
 
-    results_ = new ResultListModel(this);
-    // A report-style list: a table without grid or row numbers. (A tree view lays out all its rows again
-    // after every insertion, which makes a long scan slower and slower.)
-    resultView_ = new QTableView(this);
-    resultView_->setObjectName(QStringLiteral("resultList"));
-    resultView_->setGeometry(200, 224, 360, 184);
-    resultView_->setModel(results_);
-    resultView_->setShowGrid(false);
-    resultView_->setWordWrap(false);
-    resultView_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    resultView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    resultView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    resultView_->verticalHeader()->hide();
-    resultView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    resultView_->verticalHeader()->setDefaultSectionSize(resultView_->fontMetrics().height() + 4);
-    resultView_->horizontalHeader()->setStretchLastSection(false);
-    resultView_->horizontalHeader()->setHighlightSections(false);
-    resultView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    resultView_->setColumnWidth(0, 50);
-    resultView_->setColumnWidth(1, 130);
-    resultView_->setColumnWidth(2, 170);
+    createResultList();
 
-    connect(addButton(QStringLiteral("start"), QStringLiteral("开始"), {224, 416, 64, 24}),
-            &QPushButton::clicked, this, &ScannerWindow::startScan);
-    connect(addButton(QStringLiteral("pause"), QStringLiteral("暂停"), {304, 416, 64, 24}),
-            &QPushButton::clicked, this, &ScannerWindow::pauseScan);
-    connect(addButton(QStringLiteral("stop"), QStringLiteral("停止"), {384, 416, 64, 24}),
-            &QPushButton::clicked, this, &ScannerWindow::stopScan);
-    connect(addButton(QStringLiteral("clearResults"), QStringLiteral("清空结果"), {464, 416, 80, 24}),
-            &QPushButton::clicked, this, &ScannerWindow::clearResults);
+    connect(addButton(QStringLiteral("start"), QStringLiteral("开始"), {}), &QPushButton::clicked, this,
+            &ScannerWindow::startScan);
+    connect(addButton(QStringLiteral("pause"), QStringLiteral("暂停"), {}), &QPushButton::clicked, this,
+            &ScannerWindow::pauseScan);
+    connect(addButton(QStringLiteral("stop"), QStringLiteral("停止"), {}), &QPushButton::clicked, this,
+            &ScannerWindow::stopScan);
+    connect(addButton(QStringLiteral("clearResults"), QStringLiteral("清空结果"), {}), &QPushButton::clicked,
+            this, &ScannerWindow::clearResults);
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setTextFormat(Qt::PlainText);
+
+    scan_ = new ScanLoop(control_, *fetcher_, this);
+    connect(scan_, &ScanLoop::asking, this,
+            [this](int line, int) { progress_.asking(line, clock_.elapsed()); });
+    connect(scan_, &ScanLoop::rowsFound, this, [this](const QList<ScanRow>& rows) {
+        pendingRows_.append(rows);
+        if (!rowBatch_.isActive()) {
+            rowBatch_.start();
+        }
+    });
+    connect(scan_, &ScanLoop::ended, this, &ScannerWindow::onScanEnded);
+    clock_.start();
+    // The status line follows the scan at most a few times a second: once per name would cost the scan its
+    // speed.
+    statusUpdate_.setSingleShot(true);
+    statusUpdate_.setInterval(250);
+    connect(&statusUpdate_, &QTimer::timeout, this, [this] { status_->setText(progress_.text()); });
+
+    placeControls();
 }
 
 ScannerWindow::~ScannerWindow() = default;
@@ -133,8 +141,93 @@ void ScannerWindow::createBoxes() {
         auto* box = new QCheckBox(place.caption, this);
         box->setObjectName(QStringLiteral("slot%1").arg(slot));
         box->setGeometry(place.geometry);
+        // A caption still wider than its box (a font with wide letters) is set a little tighter rather
+        // than clipped.
+        for (qreal tighter = -0.25; box->sizeHint().width() > place.geometry.width() && tighter >= -1.0;
+             tighter -= 0.25) {
+            QFont font = box->font();
+            font.setLetterSpacing(QFont::AbsoluteSpacing, tighter);
+            box->setFont(font);
+        }
         boxes_.setBox(slot, box);
     }
+}
+
+void ScannerWindow::createResultList() {
+    results_ = new ResultListModel(this);
+    // A report-style list: a table without grid or row numbers. (A tree view lays out all its rows again
+    // after every insertion, which makes a long scan slower and slower.)
+    resultView_ = new QTableView(this);
+    resultView_->setObjectName(QStringLiteral("resultList"));
+    resultView_->setModel(results_);
+    resultView_->setShowGrid(false);
+    resultView_->setWordWrap(false);
+    resultView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    resultView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultView_->verticalHeader()->hide();
+    resultView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    resultView_->verticalHeader()->setDefaultSectionSize(resultView_->fontMetrics().height() + 4);
+    // The last column takes what is left, so that the columns never need a horizontal scroll bar.
+    resultView_->horizontalHeader()->setStretchLastSection(true);
+    resultView_->horizontalHeader()->setHighlightSections(false);
+    resultView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    resultView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resultView_->setColumnWidth(0, 50);
+    resultView_->setColumnWidth(1, 130);
+    resultView_->setColumnWidth(2, 170);
+
+    copyRows_ = new QAction(QStringLiteral("复制"), resultView_);
+    copyRows_->setObjectName(QStringLiteral("copyRows"));
+    copyRows_->setShortcut(QKeySequence::Copy);
+    copyRows_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copyRows_, &QAction::triggered, this, &ScannerWindow::copyRows);
+    copyDomains_ = new QAction(QStringLiteral("复制域名"), resultView_);
+    copyDomains_->setObjectName(QStringLiteral("copyDomains"));
+    connect(copyDomains_, &QAction::triggered, this, &ScannerWindow::copyDomains);
+    exportResults_ = new QAction(QStringLiteral("导出结果..."), resultView_);
+    exportResults_->setObjectName(QStringLiteral("exportResults"));
+    connect(exportResults_, &QAction::triggered, this, &ScannerWindow::exportResults);
+    resultView_->addActions({copyRows_, copyDomains_, exportResults_});
+    // The view would copy one cell on Ctrl+C when the shortcut does not reach the action first.
+    resultView_->installEventFilter(this);
+    resultView_->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void ScannerWindow::placeControls() {
+    const ScannerLayout layout = scannerLayout(size());
+    nameList_->setGeometry(layout.nameList);
+    singleName_->setGeometry(layout.singleName);
+    resultView_->setGeometry(layout.resultList);
+    status_->setGeometry(layout.status);
+    const std::pair<const char*, QRect> buttons[] = {
+        {"add", layout.add},
+        {"import", layout.importButton},
+        {"export", layout.exportButton},
+        {"start", layout.start},
+        {"pause", layout.pause},
+        {"stop", layout.stop},
+        {"clearResults", layout.clearResults},
+    };
+    for (const auto& [name, geometry] : buttons) {
+        if (auto* button = findChild<QPushButton*>(QLatin1String(name), Qt::FindDirectChildrenOnly)) {
+            button->setGeometry(geometry);
+        }
+    }
+}
+
+bool ScannerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == resultView_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        copyRows();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScannerWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeControls();
 }
 
 void ScannerWindow::generateNames() {
@@ -174,34 +267,44 @@ void ScannerWindow::clearResults() {
 
 void ScannerWindow::showPendingRows() {
     rowBatch_.stop();
+    if (pendingRows_.isEmpty()) {
+        return;
+    }
+    // The list follows new rows unless the user has scrolled away from its end.
+    const QScrollBar* bar = resultView_->verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
     results_->addRows(pendingRows_);
     pendingRows_.clear();
+    if (following) {
+        resultView_->scrollToBottom();
+    }
 }
 
 void ScannerWindow::startScan() {
-    const int startIndex = control_.start();
-    if (startIndex == 0) {
-        return;  // a scan is already running: a second start is ignored
+    if (control_.isRunning()) {
+        scan_->start({});  // sets the state: a pause or stop not yet taken effect is taken back
+        return;
     }
     const ScanInput input{platform::ScannerSettings::load().registrarHost,
                           boxes_.tickedCaptions(kFirstTldSlot, kLastTldSlot), nameList_->content()};
-    RunScan(
-        startIndex, input, control_,
-        [this](const QString& url) -> std::optional<QByteArray> {
-            QByteArray body = fetcher_->HttpFetch(url);
-            if (fetcher_->lastWasInterrupted()) {
-                return std::nullopt;
-            }
-            return body;
-        },
-        [this](const ScanRow& row) {
-            pendingRows_.append(row);
-            if (!rowBatch_.isActive()) {
-                rowBatch_.start();
-            }
-        });
+    // A list that ends with a line break has no name after it: that empty last line is not counted.
+    qsizetype lines = input.names.lineCount();
+    if (lines > 0 && input.names.line(lines - 1).isEmpty()) {
+        --lines;
+    }
+    progress_.begin(control_.resumeIndex(), static_cast<int>(lines), clock_.elapsed());
+    status_->setText(progress_.text());
+    scan_->start(input);
+}
+
+void ScannerWindow::onScanEnded(ScanEnd how) {
+    statusUpdate_.stop();
     showPendingRows();
-    control_.finish();
+    QString text = progress_.endText(how, control_.resumeIndex(), clock_.elapsed());
+    if (how == ScanEnd::Completed && results_->rowCount() > 0) {
+        text += QStringLiteral("（在结果上按右键可复制或导出）");
+    }
+    status_->setText(text);
 }
 
 void ScannerWindow::pauseScan() {
@@ -210,6 +313,51 @@ void ScannerWindow::pauseScan() {
 
 void ScannerWindow::stopScan() {
     control_.stop();
+}
+
+QList<ScanRow> ScannerWindow::selectedRows() const {
+    QList<int> indexes;
+    for (const QModelIndex& index : resultView_->selectionModel()->selectedRows()) {
+        indexes.append(index.row());
+    }
+    std::sort(indexes.begin(), indexes.end());
+    QList<ScanRow> rows;
+    rows.reserve(indexes.size());
+    for (const int index : indexes) {
+        rows.append(results_->row(index));
+    }
+    return rows;
+}
+
+void ScannerWindow::copyRows() {
+    if (const QList<ScanRow> rows = selectedRows(); !rows.isEmpty()) {
+        QApplication::clipboard()->setText(rowsAsTabText(rows));
+    }
+}
+
+void ScannerWindow::copyDomains() {
+    if (const QList<ScanRow> rows = selectedRows(); !rows.isEmpty()) {
+        QApplication::clipboard()->setText(rowsAsDomains(rows));
+    }
+}
+
+void ScannerWindow::exportResults() {
+    showPendingRows();
+    platform::FileDialogRequest request;
+    request.title = QStringLiteral("导出结果");
+    request.folder = lastFolder_;
+    request.filter = QStringLiteral("CSV 文件 (*.csv)");
+    request.defaultExtension = QStringLiteral("csv");
+    const QString path = dialogs_.chooseSaveFile(this, request);
+    if (path.isEmpty()) {
+        return;
+    }
+    lastFolder_ = QFileInfo(path).absolutePath();
+    // The rows as they were when the file was chosen: a scan may add more while the dialog is open.
+    const bool written = bool(platform::writeFileAtomically(path, rowsAsCsv(results_->rows())));
+    platform::showMessage(dialogs_, this, written ? QStringLiteral("导出成功") : QStringLiteral("导出失败"),
+                          {}, platform::MessageButtons::Ok,
+                          written ? platform::MessageIcon::Information : platform::MessageIcon::Warning);
 }
 
 void ScannerWindow::importNames() {
@@ -238,10 +386,7 @@ void ScannerWindow::exportNames() {
 
 void ScannerWindow::closeEvent(QCloseEvent* event) {
     // A scan waiting for the registrar ends at once, so that the program can end.
-    if (control_.isRunning()) {
-        control_.stop();
-        fetcher_->abort();
-    }
+    scan_->interrupt();
     QWidget::closeEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QTimer>
@@ -7,8 +8,11 @@
 
 #include "scanner/check_box_table.h"
 #include "scanner/scan_control.h"
+#include "scanner/scan_progress.h"
 #include "scanner/scan_runner.h"
 
+class QAction;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -24,8 +28,9 @@ class NameListEdit;
 class ResultListModel;
 
 // The domain scanner's window: character, length and top-level-domain boxes, the name list, the result
-// list, and the buttons that generate, scan, import and export. The scan runs inside the "开始" click and
-// keeps the window responsive while it waits for the registrar.
+// list, and the buttons that generate, scan, import and export. The scan runs on the window's event loop
+// beside everything else (dialogs included); the status line says where it stands. The result list's
+// context menu copies rows and exports them as CSV.
 class ScannerWindow : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +44,11 @@ public:
     QTableView* resultView() const { return resultView_; }
     const ScanControl& scanControl() const { return control_; }
     HttpFetcher* fetcher() const { return fetcher_; }
+    ScanLoop* scanLoop() const { return scan_; }
+    QLabel* statusLine() const { return status_; }
+    QAction* copyRowsAction() const { return copyRows_; }
+    QAction* copyDomainsAction() const { return copyDomains_; }
+    QAction* exportResultsAction() const { return exportResults_; }
 
 public slots:
     void generateNames();
@@ -50,14 +60,25 @@ public slots:
     void stopScan();
     void importNames();
     void exportNames();
+    // The selected rows to the clipboard: as tab-separated text, or their domains one per line.
+    void copyRows();
+    void copyDomains();
+    // All rows to a CSV file chosen in the file dialog.
+    void exportResults();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPushButton* addButton(const QString& objectName, const QString& caption, const QRect& geometry);
     void createBoxes();
+    void createResultList();
     void showPendingRows();
+    void placeControls();
+    void onScanEnded(ScanEnd how);
+    QList<ScanRow> selectedRows() const;
 
     platform::Dialogs& dialogs_;
     CheckBoxTable boxes_;
@@ -67,6 +88,14 @@ private:
     QTableView* resultView_ = nullptr;
     HttpFetcher* fetcher_ = nullptr;
     ScanControl control_;
+    ScanLoop* scan_ = nullptr;
+    QLabel* status_ = nullptr;
+    QAction* copyRows_ = nullptr;
+    QAction* copyDomains_ = nullptr;
+    QAction* exportResults_ = nullptr;
+    ScanProgress progress_;
+    QElapsedTimer clock_;
+    QTimer statusUpdate_;
     // Rows found but not yet shown: the list shows them in batches, because repainting it for every name
     // would halve the scan's speed.
     QList<ScanRow> pendingRows_;

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "file_size_limit.h"
 #include "local_http_server.h"
@@ -264,7 +266,14 @@ TEST_F(CookieJarTest, AFetchWhileAnotherScannerHoldsTheJarReturnsAndItsCookiesFo
     QLockFile otherScanner(jarPath() + QStringLiteral(".lock"));
     ASSERT_TRUE(otherScanner.tryLock(0));
     // The scanner's window thread goes on at once instead of waiting for the lock.
-    EXPECT_EQ(fetcher.HttpFetch(server.baseUrl() + QStringLiteral("/c")), QByteArray("cookies"));
+    auto body = std::make_shared<std::optional<QByteArray>>();
+    QObject::connect(&fetcher, &qg::scanner::HttpFetcher::finished, &fetcher,
+                     [body](const qg::scanner::FetchResult& result) { *body = result.body; });
+    qg::scanner::FetchRequest request;
+    request.url = server.baseUrl() + QStringLiteral("/c");
+    ASSERT_TRUE(fetcher.fetch(request));
+    ASSERT_TRUE(waitUntil([body] { return body->has_value(); }));
+    EXPECT_EQ(**body, QByteArray("cookies"));
     EXPECT_FALSE(fetcher.isBusy());
     EXPECT_TRUE(qg::platform::readCookieJar(jarPath()).isEmpty()) << "written although the lock was held";
 

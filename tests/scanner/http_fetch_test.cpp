@@ -1,5 +1,5 @@
 // The HTTP routine against a registrar on 127.0.0.1: what goes on the wire, what comes back, time limits,
-// cookies, proxy and credentials.
+// failures, cookies along redirects, kept connections, proxy and credentials.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -9,6 +9,7 @@
 #include "local_http_server.h"
 #include "platform/app_paths.h"
 #include "platform/cookie_jar_file.h"
+#include "scanned_registrar.h"
 #include "scanner/http_fetch.h"
 #include "temp_home.h"
 #include "wait_for.h"
@@ -16,30 +17,35 @@
 namespace {
 
 using namespace std::chrono_literals;
+using qg::scanner::FetchFailure;
+using qg::scanner::FetchRequest;
+using qg::scanner::FetchResult;
 using qg::scanner::HttpFetcher;
 using qg::testing::HttpReply;
 using qg::testing::LocalHttpServer;
 using qg::testing::RecordedRequest;
 using qg::testing::waitFor;
 
-// Aborts a fetch that still waits long after every limit of a test: a fault then fails the test (the fetch
-// counts as interrupted) instead of hanging it.
-class Watchdog {
-public:
-    explicit Watchdog(HttpFetcher& fetcher) {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, &fetcher, [&fetcher, fired = fired_] {
-            *fired = true;
-            fetcher.abort();
-        });
-        timer_.start(20s);
-    }
-    bool fired() const { return *fired_; }
+FetchRequest get(const QString& url) {
+    FetchRequest request;
+    request.url = url;
+    return request;
+}
 
-private:
-    QTimer timer_;
-    std::shared_ptr<bool> fired_ = std::make_shared<bool>(false);
-};
+// Sends one request and waits for its end; a request that never ends fails the test instead of hanging it.
+FetchResult fetchNow(HttpFetcher& fetcher, const FetchRequest& request) {
+    auto result = std::make_shared<std::optional<FetchResult>>();
+    QObject context;
+    QObject::connect(&fetcher, &HttpFetcher::finished, &context,
+                     [result](const FetchResult& finished) { *result = finished; });
+    if (!fetcher.fetch(request)) {
+        ADD_FAILURE() << "the fetcher was busy";
+        return {};
+    }
+    EXPECT_FALSE(result->has_value()) << "finished before fetch() returned";
+    EXPECT_TRUE(waitFor([&] { return result->has_value(); }, 30000)) << "the request never ended";
+    return result->value_or(FetchResult{{}, {}, FetchFailure::Aborted, QStringLiteral("never ended")});
+}
 
 class HttpFetchTest : public ::testing::Test {
 protected:
@@ -58,9 +64,20 @@ protected:
         return names;
     }
 
+    // The body of one request made to its end (empty when it failed); the whole result is in last_.
+    QByteArray fetchBody(const QString& url, const QString& method = {}, const QString& proxy = {},
+                         const QString& userName = {}, const QString& password = {},
+                         const QString& extraHeaders = {}, const QByteArray& postData = {},
+                         int timeLimitSeconds = 0) {
+        last_ = fetchNow(fetcher_,
+                         {url, method, proxy, userName, password, extraHeaders, postData, timeLimitSeconds});
+        return last_.body;
+    }
+
     qg::testing::TempHome home_;
     LocalHttpServer server_;
     HttpFetcher fetcher_;
+    FetchResult last_;
 };
 
 TEST_F(HttpFetchTest, GetSendsThePathAsWrittenAndTheThreeHeadersInOrder) {
@@ -68,8 +85,8 @@ TEST_F(HttpFetchTest, GetSendsThePathAsWrittenAndTheThreeHeadersInOrder) {
     const QString query = url(
         "/domain/"
         "search.php?checkAvail2=1&domainToCheck=abc&tld%5B%5D=com&tld%5B%5D=net&image12.x=6&image12.y=13");
-    QByteArray headers;
-    EXPECT_EQ(fetcher_.HttpFetch(query, {}, {}, {}, {}, {}, {}, 0, &headers), QByteArray("<p>answer</p>"));
+    EXPECT_EQ(fetchBody(query), QByteArray("<p>answer</p>"));
+    const QByteArray headers = last_.headers;
 
     ASSERT_EQ(server_.requests().size(), 1);
     const RecordedRequest request = server_.requests().first();
@@ -98,8 +115,8 @@ TEST_F(HttpFetchTest, GetSendsThePathAsWrittenAndTheThreeHeadersInOrder) {
 
 TEST_F(HttpFetchTest, ExtraHeadersComeFirstAndAreNotDoubled) {
     server_.route("/x", LocalHttpServer::text("ok"));
-    fetcher_.HttpFetch(url("/x"), QStringLiteral("get"), {}, {}, {},
-                       QStringLiteral("X-First: 1\r\naccept: text/html\r\n"));
+    fetchBody(url("/x"), QStringLiteral("get"), {}, {}, {},
+              QStringLiteral("X-First: 1\r\naccept: text/html\r\n"));
     ASSERT_EQ(server_.requests().size(), 1);
     const RecordedRequest request = server_.requests().first();
     const QList<QByteArray> names = headerNames(request);
@@ -112,9 +129,8 @@ TEST_F(HttpFetchTest, ExtraHeadersComeFirstAndAreNotDoubled) {
 
 TEST_F(HttpFetchTest, PostWithDataSendsFormTypeLengthAndBody) {
     server_.route("/form", LocalHttpServer::text("posted"));
-    EXPECT_EQ(
-        fetcher_.HttpFetch(url("/form"), QStringLiteral("pOsT"), {}, {}, {}, {}, QByteArray("a=1&b=%E4")),
-        QByteArray("posted"));
+    EXPECT_EQ(fetchBody(url("/form"), QStringLiteral("pOsT"), {}, {}, {}, {}, QByteArray("a=1&b=%E4")),
+              QByteArray("posted"));
     ASSERT_EQ(server_.requests().size(), 1);
     const RecordedRequest request = server_.requests().first();
     EXPECT_EQ(request.method, QByteArray("POST"));
@@ -125,8 +141,8 @@ TEST_F(HttpFetchTest, PostWithDataSendsFormTypeLengthAndBody) {
 
 TEST_F(HttpFetchTest, PostKeepsTheCallersContentType) {
     server_.route("/form", LocalHttpServer::text("posted"));
-    fetcher_.HttpFetch(url("/form"), QStringLiteral("POST"), {}, {}, {},
-                       QStringLiteral("content-type: text/plain\r\n"), QByteArray("xyz"));
+    fetchBody(url("/form"), QStringLiteral("POST"), {}, {}, {},
+              QStringLiteral("content-type: text/plain\r\n"), QByteArray("xyz"));
     ASSERT_EQ(server_.requests().size(), 1);
     const QList<QByteArray> names = headerNames(server_.requests().first());
     EXPECT_EQ(names.count("content-type"), 1);
@@ -135,7 +151,7 @@ TEST_F(HttpFetchTest, PostKeepsTheCallersContentType) {
 
 TEST_F(HttpFetchTest, PostWithoutDataSendsNoTypeNoLengthAndNoBody) {
     server_.route("/form", LocalHttpServer::text("posted"));
-    EXPECT_EQ(fetcher_.HttpFetch(url("/form"), QStringLiteral("POST")), QByteArray("posted"));
+    EXPECT_EQ(fetchBody(url("/form"), QStringLiteral("POST")), QByteArray("posted"));
     ASSERT_EQ(server_.requests().size(), 1);
     const RecordedRequest request = server_.requests().first();
     EXPECT_EQ(request.method, QByteArray("POST"));
@@ -151,9 +167,11 @@ class OtherMethodTest : public HttpFetchTest, public ::testing::WithParamInterfa
 TEST_P(OtherMethodTest, FailsWithoutSendingAnything) {
     server_.route("/x", LocalHttpServer::text("ok"));
     server_.route("/after", LocalHttpServer::text("after"));
-    EXPECT_TRUE(fetcher_.HttpFetch(url("/x"), QString::fromUtf8(GetParam())).isEmpty());
+    EXPECT_TRUE(fetchBody(url("/x"), QString::fromUtf8(GetParam())).isEmpty());
+    EXPECT_EQ(last_.failure, FetchFailure::NotSent);
+    EXPECT_TRUE(last_.reason.contains(QString::fromUtf8(GetParam()))) << last_.reason.toStdString();
     // A request sent afterwards and answered: anything the refused call had sent would be logged before it.
-    EXPECT_EQ(fetcher_.HttpFetch(url("/after")), QByteArray("after"));
+    EXPECT_EQ(fetchBody(url("/after")), QByteArray("after"));
     ASSERT_EQ(server_.requests().size(), 1);
     EXPECT_EQ(server_.requests().first().path(), QByteArray("/after"));
 }
@@ -165,19 +183,16 @@ TEST_F(HttpFetchTest, ErrorPagesAreBodiesLikeAnyOther) {
     missing.status = 404;
     missing.reason = "Not Found";
     server_.route("/gone", missing);
-    QByteArray headers;
-    EXPECT_EQ(fetcher_.HttpFetch(url("/gone"), {}, {}, {}, {}, {}, {}, 0, &headers),
-              QByteArray("no such page"));
-    EXPECT_TRUE(headers.startsWith("HTTP/1.1 404 Not Found\r\n"));
+    EXPECT_EQ(fetchBody(url("/gone")), QByteArray("no such page"));
+    EXPECT_TRUE(last_.ok());
+    EXPECT_TRUE(last_.headers.startsWith("HTTP/1.1 404 Not Found\r\n"));
 }
 
-TEST_F(HttpFetchTest, NoServerGivesAnEmptyBody) {
-    QByteArray headers = "stale";
-    EXPECT_TRUE(
-        fetcher_.HttpFetch(QStringLiteral("http://127.0.0.1:1/x"), {}, {}, {}, {}, {}, {}, 0, &headers)
-            .isEmpty());
-    EXPECT_TRUE(headers.isEmpty());
-    EXPECT_FALSE(fetcher_.lastWasInterrupted());
+TEST_F(HttpFetchTest, NoServerIsARefusedConnectionWithItsReason) {
+    EXPECT_TRUE(fetchBody(QStringLiteral("http://127.0.0.1:1/x")).isEmpty());
+    EXPECT_EQ(last_.failure, FetchFailure::Refused);
+    EXPECT_TRUE(last_.headers.isEmpty());
+    EXPECT_TRUE(last_.reason.contains(QStringLiteral("127.0.0.1:1"))) << last_.reason.toStdString();
 }
 
 TEST_F(HttpFetchTest, AHungRequestEndsAtTheTimeLimitAndTheNextOneWorks) {
@@ -189,15 +204,14 @@ TEST_F(HttpFetchTest, AHungRequestEndsAtTheTimeLimitAndTheNextOneWorks) {
     // Half-way through the limit the request is still awaited: the limit is not cut short.
     auto waitingHalfWay = std::make_shared<std::optional<bool>>();
     QTimer::singleShot(150ms, &fetcher_, [this, waitingHalfWay] { *waitingHalfWay = fetcher_.isBusy(); });
-    const Watchdog watchdog(fetcher_);
-    EXPECT_TRUE(fetcher_.HttpFetch(url("/hang")).isEmpty());
-    EXPECT_FALSE(fetcher_.lastWasInterrupted()) << "ended by the watchdog, not by the time limit";
+    EXPECT_TRUE(fetchBody(url("/hang")).isEmpty());
+    EXPECT_EQ(last_.failure, FetchFailure::TimedOut);
     EXPECT_FALSE(fetcher_.isBusy());
     ASSERT_TRUE(waitFor([&] { return waitingHalfWay->has_value(); }));
     EXPECT_TRUE(**waitingHalfWay) << "the wait ended before half its time limit";
     EXPECT_TRUE(waitFor([this] { return server_.hangUps() == 1; })) << "the request was left open";
     fetcher_.setDefaultTimeLimit(30s);
-    EXPECT_EQ(fetcher_.HttpFetch(url("/ok")), QByteArray("fine"));
+    EXPECT_EQ(fetchBody(url("/ok")), QByteArray("fine"));
 }
 
 TEST_F(HttpFetchTest, ASlowReplyPastTheLimitArgumentCountsAsFailed) {
@@ -207,8 +221,8 @@ TEST_F(HttpFetchTest, ASlowReplyPastTheLimitArgumentCountsAsFailed) {
     slow.delayMs = 10000;
     server_.route("/slow", slow);
     fetcher_.setDefaultTimeLimit(60s);
-    EXPECT_TRUE(fetcher_.HttpFetch(url("/slow"), {}, {}, {}, {}, {}, {}, 1).isEmpty());
-    EXPECT_FALSE(fetcher_.lastWasInterrupted());
+    EXPECT_TRUE(fetchBody(url("/slow"), {}, {}, {}, {}, {}, {}, 1).isEmpty());
+    EXPECT_EQ(last_.failure, FetchFailure::TimedOut);
     EXPECT_TRUE(waitFor([this] { return server_.hangUps() == 1; })) << "the request was not given up";
 }
 
@@ -226,42 +240,38 @@ TEST_F(HttpFetchTest, BusyWindowEventsDoNotStretchTheTimeLimit) {
         }
     });
     busy.start(5);
-    const Watchdog watchdog(fetcher_);
-    EXPECT_TRUE(fetcher_.HttpFetch(url("/hang")).isEmpty());
-    EXPECT_FALSE(fetcher_.lastWasInterrupted()) << "the time limit was stretched until the watchdog";
+    EXPECT_TRUE(fetchBody(url("/hang")).isEmpty());
+    EXPECT_EQ(last_.failure, FetchFailure::TimedOut);
     EXPECT_GT(*ticksWhileWaiting, 1) << "the window was not kept responsive while waiting";
 }
 
-TEST_F(HttpFetchTest, AnOversizedReplyCountsAsFailed) {
-    server_.route("/huge", LocalHttpServer::text(QByteArray(17 * 1024 * 1024, 'x')));
+TEST_F(HttpFetchTest, AnOversizedReplyFailsAsTooLargeAndTheNextOneWorks) {
+    server_.route("/huge", LocalHttpServer::text(QByteArray(20 * 1024 * 1024, 'x')));
     server_.route("/ok", LocalHttpServer::text("fine"));
-    EXPECT_TRUE(fetcher_.HttpFetch(url("/huge")).isEmpty());
-    EXPECT_FALSE(fetcher_.lastWasInterrupted());
-    EXPECT_EQ(fetcher_.HttpFetch(url("/ok")), QByteArray("fine"));
+    EXPECT_TRUE(fetchBody(url("/huge")).isEmpty());
+    EXPECT_EQ(last_.failure, FetchFailure::TooLarge);
+    EXPECT_TRUE(last_.reason.contains(QStringLiteral("16 MiB"))) << last_.reason.toStdString();
+    EXPECT_EQ(fetchBody(url("/ok")), QByteArray("fine"));
 }
 
 TEST_F(HttpFetchTest, OnlyOneRequestAtATime) {
     HttpReply slow = LocalHttpServer::text("first");
     slow.delayMs = 300;  // the reply comes after the second call, made as soon as the first request arrived
     server_.route("/other", LocalHttpServer::text("second"));
-    auto busy = std::make_shared<bool>(false);
-    auto nested = std::make_shared<std::optional<QByteArray>>();
-    server_.setFallback([this, slow, busy, nested](const RecordedRequest&) {
-        QTimer::singleShot(0, &fetcher_, [this, busy, nested] {
-            *busy = fetcher_.isBusy();
-            *nested = fetcher_.HttpFetch(url("/other"));
-        });
+    auto secondStarted = std::make_shared<std::optional<bool>>();
+    server_.setFallback([this, slow, secondStarted](const RecordedRequest&) {
+        QTimer::singleShot(0, &fetcher_,
+                           [this, secondStarted] { *secondStarted = fetcher_.fetch(get(url("/other"))); });
         return slow;
     });
-    EXPECT_EQ(fetcher_.HttpFetch(url("/slow")), QByteArray("first"));
-    ASSERT_TRUE(nested->has_value()) << "the second call was not made while the first waited";
-    EXPECT_TRUE(*busy);
-    EXPECT_TRUE(nested->value().isEmpty());
+    EXPECT_EQ(fetchBody(url("/slow")), QByteArray("first"));
+    ASSERT_TRUE(secondStarted->has_value()) << "the second call was not made while the first waited";
+    EXPECT_FALSE(**secondStarted);
     ASSERT_EQ(server_.requests().size(), 1);
     EXPECT_EQ(server_.requests().first().path(), QByteArray("/slow"));
 }
 
-TEST_F(HttpFetchTest, AbortEndsTheWaitAtOnce) {
+TEST_F(HttpFetchTest, AbortEndsTheRequestAtOnce) {
     // Aborted once the request has arrived, while its reply is awaited.
     server_.setFallback([this](const RecordedRequest&) {
         QTimer::singleShot(0, &fetcher_, &HttpFetcher::abort);
@@ -269,12 +279,31 @@ TEST_F(HttpFetchTest, AbortEndsTheWaitAtOnce) {
         hang.hang = true;
         return hang;
     });
-    const Watchdog watchdog(fetcher_);
-    EXPECT_TRUE(fetcher_.HttpFetch(url("/hang")).isEmpty());
-    EXPECT_FALSE(watchdog.fired()) << "abort() did not end the wait";
-    EXPECT_TRUE(fetcher_.lastWasInterrupted());
+    EXPECT_TRUE(fetchBody(url("/hang")).isEmpty());
+    EXPECT_EQ(last_.failure, FetchFailure::Aborted);
     EXPECT_FALSE(fetcher_.isBusy());
     EXPECT_TRUE(waitFor([this] { return server_.hangUps() == 1; })) << "the request was left open";
+}
+
+// Requests whose target must go out byte for byte as written: escapes kept, nothing decoded.
+TEST_F(HttpFetchTest, TheTargetGoesOutAsWritten) {
+    server_.setFallback([](const RecordedRequest&) { return LocalHttpServer::text("ok"); });
+    const struct {
+        const char* written;
+        QByteArray onTheWire;
+    } cases[] = {
+        {"/q?name=%41", "/q?name=%41"},
+        {"/q?name=a-b&x=%2F%7e", "/q?name=a-b&x=%2F%7e"},
+        {"/q?name=中文", "/q?name=%E4%B8%AD%E6%96%87"},
+        {"/q?name=a b#fragment", "/q?name=a%20b"},
+        {"/%zz?p=100%", "/%25zz?p=100%25"},
+    };
+    for (const auto& [written, onTheWire] : cases) {
+        server_.clearRequests();
+        EXPECT_EQ(fetchBody(server_.baseUrl() + QString::fromUtf8(written)), QByteArray("ok")) << written;
+        ASSERT_EQ(server_.requests().size(), 1) << written;
+        EXPECT_EQ(server_.requests().first().target, onTheWire) << written;
+    }
 }
 
 TEST_F(HttpFetchTest, SetCookieLinesGoIntoTheSharedJar) {
@@ -284,7 +313,7 @@ TEST_F(HttpFetchTest, SetCookieLinesGoIntoTheSharedJar) {
     reply.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("lang=zh")));
     reply.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("broken")));
     server_.route("/c", reply);
-    fetcher_.HttpFetch(url("/c"));
+    fetchBody(url("/c"));
     const QList<QNetworkCookie> jar = qg::platform::readCookieJar(qg::platform::sharedCookieJarPath());
     ASSERT_EQ(jar.size(), 2);
     EXPECT_EQ(jar.at(0).name(), QByteArray("sid"));
@@ -295,31 +324,86 @@ TEST_F(HttpFetchTest, SetCookieLinesGoIntoTheSharedJar) {
     EXPECT_TRUE(jar.at(1).isSessionCookie());
 
     // The jar's cookies are not sent back by the scanner's requests.
-    fetcher_.HttpFetch(url("/c"));
+    fetchBody(url("/c"));
     ASSERT_EQ(server_.requests().size(), 2);
     EXPECT_TRUE(server_.requests().at(1).header("Cookie").isEmpty());
 }
 
-TEST_F(HttpFetchTest, CookiesOfARedirectedReplyBelongToTheHostThatSetThem) {
-    HttpReply moved;
-    moved.status = 302;
-    moved.reason = "Found";
-    moved.headers.append(qMakePair(QByteArray("Location"),
-                                   QStringLiteral("http://localhost:%1/c").arg(server_.port()).toUtf8()));
-    server_.route("/moved", moved);
-    HttpReply reply = LocalHttpServer::html("cookies");
-    reply.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("sid=other")));
-    server_.route("/c", reply);
-    EXPECT_EQ(fetcher_.HttpFetch(url("/moved")), QByteArray("cookies"));
+TEST_F(HttpFetchTest, EveryHopOfARedirectChainGivesItsCookiesUnderItsOwnHost) {
+    // 127.0.0.1/first → localhost/second → localhost/last (relative), each setting one cookie.
+    const QByteArray other = QStringLiteral("http://localhost:%1").arg(server_.port()).toUtf8();
+    auto hop = [](const QByteArray& location, const QByteArray& cookie) {
+        HttpReply moved;
+        moved.status = 302;
+        moved.reason = "Found";
+        moved.headers.append({QByteArray("Location"), location});
+        moved.headers.append({QByteArray("Set-Cookie"), cookie});
+        return moved;
+    };
+    server_.route("/first", hop(other + "/second", "one=1; Path=/"));
+    server_.route("/second", hop("last", "two=2"));
+    HttpReply last = LocalHttpServer::html("arrived");
+    last.headers.append({QByteArray("Set-Cookie"), QByteArray("three=3")});
+    server_.route("/last", last);
+
+    EXPECT_EQ(fetchBody(url("/first")), QByteArray("arrived"));
+    EXPECT_TRUE(last_.headers.startsWith("HTTP/1.1 200 OK\r\n"));
+    ASSERT_EQ(server_.requests().size(), 3);
+    EXPECT_EQ(server_.requests().at(2).header("Host"), other.mid(7));
     const QList<QNetworkCookie> jar = qg::platform::readCookieJar(qg::platform::sharedCookieJarPath());
-    ASSERT_EQ(jar.size(), 1);
-    EXPECT_EQ(jar.at(0).domain(), QStringLiteral("localhost"));
+    QStringList stored;
+    for (const QNetworkCookie& cookie : jar) {
+        stored.append(QString::fromUtf8(cookie.name()) + u'@' + cookie.domain());
+    }
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{"one@127.0.0.1", "three@localhost", "two@localhost"}));
+}
+
+TEST_F(HttpFetchTest, ARedirectLoopEndsAsAFailure) {
+    HttpReply loop;
+    loop.status = 302;
+    loop.reason = "Found";
+    loop.headers.append({QByteArray("Location"), QByteArray("/loop")});
+    server_.route("/loop", loop);
+    EXPECT_TRUE(fetchBody(url("/loop")).isEmpty());
+    EXPECT_EQ(last_.failure, FetchFailure::Unreadable);
+    EXPECT_EQ(server_.requests().size(), 11);
+}
+
+TEST_F(HttpFetchTest, AKeptConnectionCarriesTheNextRequestsButNoCredentials) {
+    qg::testing::KeepAliveRegistrar registrar;
+    ASSERT_TRUE(registrar.start());
+    const QString base = QStringLiteral("http://") + registrar.hostAndPort();
+    for (const char* name : {"one1", "one2", "one3"}) {
+        EXPECT_TRUE(fetchBody(base + QStringLiteral("/q?domainToCheck=") + QLatin1String(name))
+                        .contains(QByteArray(name) + ".com"));
+    }
+    EXPECT_EQ(registrar.connections(), 1);
+
+    // The server closes the idle connection: the next request still gets its answer, on a new one.
+    registrar.closeConnections();
+    EXPECT_TRUE(fetchBody(base + QStringLiteral("/q?domainToCheck=one4")).contains("one4.com"));
+    EXPECT_EQ(registrar.connections(), 2);
+
+    // A request that carried credentials leaves no connection behind for the next one.
+    registrar.setHandler([](const RecordedRequest&) {
+        HttpReply challenge = LocalHttpServer::text("who are you");
+        challenge.status = 401;
+        challenge.reason = "Unauthorized";
+        challenge.headers.append({QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"reg\"")});
+        return challenge;
+    });
+    fetchBody(base + QStringLiteral("/p"), {}, {}, QStringLiteral("user"), QStringLiteral("pw"));
+    const int afterCredentials = registrar.connections();
+    registrar.setHandler(nullptr);
+    EXPECT_TRUE(fetchBody(base + QStringLiteral("/q?domainToCheck=one5")).contains("one5.com"));
+    EXPECT_EQ(registrar.connections(), afterCredentials + 1);
 }
 
 TEST_F(HttpFetchTest, AProxyReceivesTheWholeAddress) {
     server_.setFallback([](const RecordedRequest&) { return LocalHttpServer::text("via proxy"); });
-    EXPECT_EQ(fetcher_.HttpFetch(QStringLiteral("http://registrar.invalid:8080/domain/search.php?q=1"), {},
-                                 QStringLiteral(" ") + server_.hostAndPort()),
+    EXPECT_EQ(fetchBody(QStringLiteral("http://registrar.invalid:8080/domain/search.php?q=1"), {},
+                        QStringLiteral(" ") + server_.hostAndPort()),
               QByteArray("via proxy"));
     ASSERT_EQ(server_.requests().size(), 1);
     EXPECT_EQ(server_.requests().first().target,
@@ -328,7 +412,7 @@ TEST_F(HttpFetchTest, AProxyReceivesTheWholeAddress) {
 
 TEST_F(HttpFetchTest, ABlankProxyMeansADirectConnection) {
     server_.route("/x", LocalHttpServer::text("direct"));
-    EXPECT_EQ(fetcher_.HttpFetch(url("/x"), {}, QStringLiteral("   ")), QByteArray("direct"));
+    EXPECT_EQ(fetchBody(url("/x"), {}, QStringLiteral("   ")), QByteArray("direct"));
     ASSERT_EQ(server_.requests().size(), 1);
     EXPECT_EQ(server_.requests().first().target, QByteArray("/x"));
 }
@@ -345,10 +429,10 @@ TEST_F(HttpFetchTest, CredentialsAnswerTheServersChallenge) {
             qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"reg\"")));
         return challenge;
     });
-    EXPECT_EQ(fetcher_.HttpFetch(url("/p"), {}, {}, QStringLiteral("user"), QStringLiteral("pw")),
+    EXPECT_EQ(fetchBody(url("/p"), {}, {}, QStringLiteral("user"), QStringLiteral("pw")),
               QByteArray("secret"));
     // Nothing is remembered for the next request, and without credentials the challenge page is the body.
-    EXPECT_EQ(fetcher_.HttpFetch(url("/p")), QByteArray("who are you"));
+    EXPECT_EQ(fetchBody(url("/p")), QByteArray("who are you"));
 }
 
 }  // namespace

@@ -1,33 +1,57 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <functional>
 
 #include "local_http_server.h"
 
-// A registrar's answer page as the scan reads it: the number of answer cells depends on the name asked
-// ("none…" no cell, "one…" one, "three…" three, anything else one), the texts are UTF-8.
+class QTcpServer;
+class QTcpSocket;
+
+// A registrar's answer page as the scan reads it, and a registrar on 127.0.0.1 that keeps its connections
+// open between names as an HTTP/1.1 server does.
 namespace qg::testing {
 
-inline HttpReply registrarPage(const QString& name) {
-    const QByteArray domain = name.toUtf8();
-    auto cell = [](const QByteArray& full, const QByteArray& answer) {
-        // The domain, one tag, then the answer: the scan's pattern skips exactly one tag between them.
-        return "<tr><td bgcolor=\"#FFFFFF\" class=\"ll\">" + full + "<font color=\"#FF0000\">" + answer +
-               "</font></td></tr>\n";
-    };
-    QByteArray body = "<html><body><table>\n";
-    if (name.startsWith(QLatin1String("three"))) {
-        body += cell(domain + ".com", "已被注册") + cell(domain + ".net", "未被注册") +
-                cell(domain + ".cn", "已被注册");
-    } else if (name.startsWith(QLatin1String("none"))) {
-        body += "<tr><td>没有结果</td></tr>\n";
-    } else if (name.startsWith(QLatin1String("one"))) {
-        body += cell(domain + ".com", "未被注册");
-    } else {
-        body += cell(domain + ".com", "已被注册");
-    }
-    body += "</table></body></html>\n";
-    return LocalHttpServer::html(body);
-}
+// The page for one name: the number of answer cells depends on the name asked ("none…" no cell, "one…"
+// one, "three…" three, anything else one), the texts are UTF-8.
+HttpReply registrarPage(const QString& name);
+
+// The domainToCheck value of a request target, %XX escapes decoded.
+QString askedName(const QByteArray& target);
+
+// Answers every request with registrarPage(the name asked) unless a handler is set, on connections that
+// stay open (keep-alive). Only the status, headers and body of a reply are used.
+class KeepAliveRegistrar : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpReply(const RecordedRequest&)>;
+
+    explicit KeepAliveRegistrar(QObject* parent = nullptr);
+    ~KeepAliveRegistrar() override;
+
+    bool start();
+    QString hostAndPort() const;
+    void setHandler(Handler handler) { handler_ = std::move(handler); }
+    // Request targets in the order they came; kept unless recording is off (a long benchmark).
+    QList<QByteArray> targets() const { return targets_; }
+    void setRecording(bool on) { recording_ = on; }
+    int connections() const { return connections_; }
+    // Closes every open connection, as a server does with idle ones.
+    void closeConnections();
+
+private:
+    void onReadyRead(QTcpSocket* socket);
+
+    QTcpServer* server_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    Handler handler_;
+    QList<QByteArray> targets_;
+    bool recording_ = true;
+    int connections_ = 0;
+};
 
 }  // namespace qg::testing

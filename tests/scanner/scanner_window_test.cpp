@@ -1,5 +1,6 @@
 // The scanner window as a user drives it: boxes and buttons, generation, the list buttons, a scan against
-// a registrar on 127.0.0.1 with pause, resume and stop, and import and export through the dialogs.
+// a registrar on 127.0.0.1 with pause, resume and stop (also while a dialog is open), failed names, the
+// status line, and import and export of the name list through the dialogs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,12 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QUrlQuery>
+#include <optional>
 
 #include "common/gbk_text.h"
 #include "local_http_server.h"
@@ -20,8 +22,10 @@
 #include "scanner/http_fetch.h"
 #include "scanner/name_list_edit.h"
 #include "scanner/result_list_model.h"
+#include "scanner/scanner_layout.h"
 #include "scanner/scanner_window.h"
 #include "scanner/slot_table.h"
+#include "scanner_window_fixture.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
 #include "wait_for.h"
@@ -34,73 +38,9 @@ using qg::testing::HttpReply;
 using qg::testing::LocalHttpServer;
 using qg::testing::RecordedRequest;
 
-class ScannerWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // Closing the window in a test must not end the test program's event loops.
-        QApplication::setQuitOnLastWindowClosed(false);
-        ASSERT_TRUE(server_.start());
-        home_.setSetting(QStringLiteral("domain-scanner.conf"), QStringLiteral("registrar/host"),
-                         server_.hostAndPort());
-        window_ = std::make_unique<ScannerWindow>(dialogs_);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    }
-
-    QPushButton* button(const char* name) const {
-        auto* found = window_->findChild<QPushButton*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    QCheckBox* box(int slot) const { return window_->checkBoxTable().box(slot); }
-    // Ticks a box by its caption, looking through the slots in the given range.
-    void tick(const QString& caption, int first = 1, int last = kSlotCount) {
-        for (int slot = first; slot <= last; ++slot) {
-            if (box(slot)->text() == caption) {
-                box(slot)->setChecked(true);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no box " << caption.toStdString();
-    }
-    QString list() const { return window_->nameList()->text(); }
-    QList<ScanRow> rows() const {
-        QList<ScanRow> rows;
-        for (int i = 0; i < window_->results()->rowCount(); ++i) {
-            rows.append(window_->results()->row(i));
-        }
-        return rows;
-    }
-    QStringList askedNames() const {
-        QStringList names;
-        for (const RecordedRequest& request : server_.requests()) {
-            names.append(QUrlQuery(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)))
-                             .queryItemValue(QStringLiteral("domainToCheck")));
-        }
-        return names;
-    }
-    // The registrar answers every name with its cells; onRequest runs while the scan waits for that reply.
-    void serve(std::function<void(const QString&)> onRequest = nullptr) {
-        server_.setFallback([onRequest](const RecordedRequest& request) {
-            const QString name =
-                QUrlQuery(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)))
-                    .queryItemValue(QStringLiteral("domainToCheck"));
-            if (onRequest) {
-                onRequest(name);
-            }
-            return qg::testing::registrarPage(name);
-        });
-    }
-
-    qg::testing::TempHome home_;
-    LocalHttpServer server_;
-    qg::testing::ScriptedDialogs dialogs_;
-    std::unique_ptr<ScannerWindow> window_;
-};
-
 TEST_F(ScannerWindowTest, EveryControlSitsAtItsPlaceWithItsCaption) {
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("域名批量扫描-Quillgate"));
-    EXPECT_EQ(window_->size(), QSize(584, 446));
+    EXPECT_EQ(window_->size(), kDefaultClientSize);
     const QString characters = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz-");
     for (int i = 0; i < characters.size(); ++i) {
         EXPECT_EQ(box(i + 1)->text(), QString(characters.at(i)));
@@ -162,12 +102,16 @@ TEST_F(ScannerWindowTest, EveryControlSitsAtItsPlaceWithItsCaption) {
     QTableView* results = window_->resultView();
     EXPECT_EQ(results->geometry(), QRect(200, 224, 360, 184));
     const QStringList headers{QStringLiteral("编号"), QStringLiteral("域名"), QStringLiteral("是否被注册")};
-    const int widths[] = {50, 130, 170};
     for (int column = 0; column < 3; ++column) {
         EXPECT_EQ(window_->results()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
                   headers.at(column));
-        EXPECT_EQ(results->horizontalHeader()->sectionSize(column), widths[column]);
     }
+    EXPECT_EQ(results->horizontalHeader()->sectionSize(0), 50);
+    EXPECT_EQ(results->horizontalHeader()->sectionSize(1), 130);
+    // The last column takes the rest of the list's width: no horizontal scroll bar is ever needed.
+    EXPECT_GE(results->horizontalHeader()->sectionSize(2), 170);
+    EXPECT_EQ(results->horizontalHeader()->length(), results->viewport()->width());
+    EXPECT_GE(window_->statusLine()->geometry().top(), 440);
 }
 
 TEST_F(ScannerWindowTest, SelectAllAndCancelActOnTheirOwnSlotsOnly) {
@@ -244,7 +188,7 @@ TEST_F(ScannerWindowTest, ScanAsksEveryNameOnceAndListsEveryAnswerCell) {
     tick(QStringLiteral("com"));
     tick(QStringLiteral("net"));
     window_->nameList()->setText(QStringLiteral("three\r\n\r\none\r\nnone\r\n"));
-    button("start")->click();
+    startAndWait();
 
     ASSERT_EQ(server_.requests().size(), 3);
     EXPECT_EQ(server_.requests().at(0).target,
@@ -279,7 +223,7 @@ TEST_F(ScannerWindowTest, PauseResumeAndStopFollowTheButtons) {
         }
     });
     window_->nameList()->setText(QStringLiteral("n1\r\nn2\r\nn3\r\nn4\r\nn5\r\nn6\r\n"));
-    button("start")->click();
+    startAndWait();
     EXPECT_EQ(askedNames(), (QStringList{"n1", "n2", "n3"}));
     EXPECT_EQ(window_->scanControl().resumeIndex(), 4);
     EXPECT_EQ(rows().size(), 3);
@@ -288,14 +232,14 @@ TEST_F(ScannerWindowTest, PauseResumeAndStopFollowTheButtons) {
     button("clearResults")->click();
     EXPECT_EQ(rows().size(), 0);
     EXPECT_EQ(window_->scanControl().resumeIndex(), 4);
-    button("start")->click();
+    startAndWait();
     EXPECT_EQ(askedNames(), (QStringList{"n1", "n2", "n3", "n4", "n5"}));
     EXPECT_EQ(window_->scanControl().resumeIndex(), 1);
     EXPECT_EQ(rows().first().line, 4);
 
     // After the stop the next scan starts at line 1 (and pauses at n3 again).
     server_.clearRequests();
-    button("start")->click();
+    startAndWait();
     EXPECT_EQ(askedNames(), (QStringList{"n1", "n2", "n3"}));
 }
 
@@ -306,15 +250,15 @@ TEST_F(ScannerWindowTest, ARunToTheEndAfterAPauseKeepsThePausedLine) {
         }
     });
     window_->nameList()->setText(QStringLiteral("a\r\nb\r\nc\r\nd\r\n"));
-    button("start")->click();
+    startAndWait();
     EXPECT_EQ(window_->scanControl().resumeIndex(), 3);
     server_.clearRequests();
     serve();
-    button("start")->click();
+    startAndWait();
     EXPECT_EQ(askedNames(), (QStringList{"c", "d"}));
     EXPECT_EQ(window_->scanControl().resumeIndex(), 3);
     server_.clearRequests();
-    button("start")->click();
+    startAndWait();
     EXPECT_EQ(askedNames(), (QStringList{"c", "d"}));
 }
 
@@ -325,7 +269,7 @@ TEST_F(ScannerWindowTest, ASecondStartWhileScanningIsIgnored) {
         }
     });
     window_->nameList()->setText(QStringLiteral("a\r\nb\r\n"));
-    button("start")->click();
+    startAndWait();
     EXPECT_EQ(askedNames(), (QStringList{"a", "b"}));
 }
 
@@ -341,7 +285,7 @@ TEST_F(ScannerWindowTest, WhatChangesDuringAScanDoesNotChangeTheScan) {
         }
     });
     window_->nameList()->setText(QStringLiteral("a\r\nb\r\n"));
-    button("start")->click();
+    startAndWait();
     EXPECT_EQ(askedNames(), (QStringList{"a", "b"}));
     EXPECT_FALSE(server_.requests().at(1).target.contains("org"));
     // The rows of the request under way start the emptied list.
@@ -350,7 +294,7 @@ TEST_F(ScannerWindowTest, WhatChangesDuringAScanDoesNotChangeTheScan) {
     EXPECT_EQ(list(), QString());
 }
 
-TEST_F(ScannerWindowTest, ANameWhoseReplyNeverComesGivesNoRows) {
+TEST_F(ScannerWindowTest, ANameWhoseReplyNeverComesGetsAFailedRowWithTheReason) {
     // Short, yet long enough for the other names' replies on a busy machine.
     window_->fetcher()->setDefaultTimeLimit(2s);
     server_.setFallback([](const RecordedRequest& request) {
@@ -362,12 +306,18 @@ TEST_F(ScannerWindowTest, ANameWhoseReplyNeverComesGivesNoRows) {
         return qg::testing::registrarPage(QStringLiteral("one"));
     });
     window_->nameList()->setText(QStringLiteral("fast\r\nslow\r\nlast"));
-    button("start")->click();
+    startAndWait();
     EXPECT_EQ(askedNames(), (QStringList{"fast", "slow", "last"}));
     const QList<ScanRow> found = rows();
-    ASSERT_EQ(found.size(), 2);
+    ASSERT_EQ(found.size(), 3);
     EXPECT_EQ(found.at(0).line, 1);
-    EXPECT_EQ(found.at(1).line, 3);
+    EXPECT_EQ(found.at(1).line, 2);
+    EXPECT_EQ(found.at(1).domain, QStringLiteral("slow"));
+    EXPECT_EQ(found.at(1).answer, QStringLiteral("查询失败"));
+    const QString tooltip =
+        window_->results()->data(window_->results()->index(1, 2), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tooltip.contains(QStringLiteral("秒内没有回复"))) << tooltip.toStdString();
+    EXPECT_EQ(found.at(2).line, 3);
 }
 
 TEST_F(ScannerWindowTest, ClosingTheWindowDuringAScanEndsItAtOnce) {
@@ -379,10 +329,10 @@ TEST_F(ScannerWindowTest, ClosingTheWindowDuringAScanEndsItAtOnce) {
         return hang;
     });
     window_->nameList()->setText(QStringLiteral("a\r\nb\r\nc\r\n"));
-    button("start")->click();
+    startAndWait();
     EXPECT_EQ(askedNames(), QStringList{"a"});
-    EXPECT_TRUE(window_->fetcher()->lastWasInterrupted()) << "the wait did not end with the window";
-    EXPECT_FALSE(window_->scanControl().isRunning());
+    EXPECT_EQ(window_->scanControl().resumeIndex(), 1);
+    EXPECT_TRUE(rows().isEmpty());
     EXPECT_FALSE(window_->isVisible());
     EXPECT_TRUE(qg::testing::waitFor([this] { return server_.hangUps() == 1; }))
         << "the request was left open";
@@ -391,7 +341,7 @@ TEST_F(ScannerWindowTest, ClosingTheWindowDuringAScanEndsItAtOnce) {
 TEST_F(ScannerWindowTest, ClearListKeepsResultsAndClearResultsKeepsTheList) {
     serve();
     window_->nameList()->setText(QStringLiteral("one\r\n"));
-    button("start")->click();
+    startAndWait();
     ASSERT_EQ(rows().size(), 1);
     button("clearList")->click();
     EXPECT_EQ(list(), QString());
@@ -446,7 +396,7 @@ TEST_F(ScannerWindowTest, ImportReplacesTheListEvenWithAnEmptyFile) {
     button("import")->click();
     EXPECT_EQ(list(), QStringLiteral("one\r\nlast"));
     serve();
-    button("start")->click();
+    startAndWait();
     EXPECT_EQ(askedNames(), (QStringList{"one", "last"}));
     EXPECT_TRUE(dialogs_.messages.isEmpty());
 }
@@ -480,6 +430,116 @@ TEST_F(ScannerWindowTest, AnEmptyListExportsAsAnEmptyFile) {
     EXPECT_EQ(dialogs_.messageTexts(), QStringList{QStringLiteral("导出成功")});
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(QFile(path).size(), 0);
+}
+
+// A file dialog the user leaves open: it stays until the condition holds, then is cancelled.
+class LingeringDialogs final : public qg::platform::Dialogs {
+public:
+    std::function<bool()> closeWhen;
+    bool closedInTime = false;
+
+    qg::platform::MessageAnswer showMessage(QWidget*, const qg::platform::MessageRequest&) override {
+        return qg::platform::MessageAnswer::Ok;
+    }
+    std::optional<QString> askText(QWidget*, const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString chooseOpenFile(QWidget*, const qg::platform::FileDialogRequest&) override { return linger(); }
+    QString chooseSaveFile(QWidget*, const qg::platform::FileDialogRequest&) override { return linger(); }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return linger(); }
+
+private:
+    QString linger() {
+        // A modal dialog runs its own event loop, as this wait does.
+        closedInTime = qg::testing::waitFor(closeWhen, 30000);
+        return {};
+    }
+};
+
+TEST_F(ScannerWindowTest, TheScanGoesOnWhileADialogStaysOpenPastTheTimeLimit) {
+    LingeringDialogs lingering;
+    ScannerWindow window(lingering);
+    window.show();
+    window.fetcher()->setDefaultTimeLimit(300ms);
+    auto limitPassed = std::make_shared<bool>(false);
+    server_.setFallback([&window, limitPassed](const RecordedRequest& request) {
+        const QString name = qg::testing::askedName(request.target);
+        if (name == QLatin1String("one1")) {
+            // The user opens "导出域名" while the first reply is awaited and leaves it open well past the
+            // time limit.
+            QTimer::singleShot(
+                0, &window, [&window] { window.findChild<QPushButton*>(QStringLiteral("export"))->click(); });
+            QTimer::singleShot(600ms, &window, [limitPassed] { *limitPassed = true; });
+            HttpReply reply = qg::testing::registrarPage(name);
+            reply.delayMs = 100;  // arrives while the dialog is open
+            return reply;
+        }
+        return qg::testing::registrarPage(name);
+    });
+    lingering.closeWhen = [&window, limitPassed] {
+        return *limitPassed && !window.scanControl().isRunning();
+    };
+    window.nameList()->setText(QStringLiteral("one1\r\none2\r\nthree3\r\n"));
+    window.findChild<QPushButton*>(QStringLiteral("start"))->click();
+    ASSERT_TRUE(qg::testing::waitFor([&] { return !window.scanControl().isRunning(); }, 30000));
+    ASSERT_TRUE(qg::testing::waitFor([&] { return lingering.closedInTime; }, 30000))
+        << "the scan stood still while the dialog was open";
+    ASSERT_EQ(window.results()->rowCount(), 5);
+    EXPECT_EQ(window.results()->row(0).domain, QStringLiteral("one1.com"));
+    EXPECT_EQ(window.results()->row(0).answer, QStringLiteral("未被注册"));
+    EXPECT_TRUE(window.statusLine()->text().startsWith(QStringLiteral("扫描完成")))
+        << window.statusLine()->text().toStdString();
+}
+
+TEST_F(ScannerWindowTest, StartAfterPauseOrStopDuringARequestRunsOnInTheSameScan) {
+    for (const char* pressed : {"pause", "stop"}) {
+        server_.clearRequests();
+        serve([this, pressed](const QString& name) {
+            if (name == QLatin1String("n2")) {
+                QTimer::singleShot(0, button(pressed), &QPushButton::click);
+                QTimer::singleShot(0, button("start"), &QPushButton::click);
+            }
+        });
+        button("clearResults")->click();
+        window_->nameList()->setText(QStringLiteral("n1\r\nn2\r\nn3\r\nn4\r\n"));
+        startAndWait();
+        EXPECT_EQ(askedNames(), (QStringList{"n1", "n2", "n3", "n4"})) << pressed;
+        EXPECT_EQ(rows().size(), 4) << pressed;
+        EXPECT_EQ(window_->scanControl().state(), ScanState::Started);
+        EXPECT_TRUE(window_->statusLine()->text().startsWith(QStringLiteral("扫描完成"))) << pressed;
+    }
+}
+
+TEST_F(ScannerWindowTest, TheStatusLineSaysWhichLineIsAskedAndHowTheScanEnded) {
+    auto during = std::make_shared<QString>();
+    serve([this, during](const QString& name) {
+        if (name == QLatin1String("b")) {
+            *during = window_->statusLine()->text();
+            QTimer::singleShot(0, button("pause"), &QPushButton::click);
+        }
+    });
+    window_->nameList()->setText(QStringLiteral("a\r\nb\r\nc\r\n"));
+    startAndWait();
+    EXPECT_TRUE(during->startsWith(QStringLiteral("第 "))) << during->toStdString();
+    EXPECT_TRUE(during->contains(QStringLiteral(" / 3 行"))) << during->toStdString();
+    EXPECT_EQ(window_->statusLine()->text(), QStringLiteral("已暂停：再按“开始”从第 3 行继续"));
+    EXPECT_TRUE(dialogs_.messages.isEmpty()) << "the end of a scan is no message box";
+}
+
+TEST_F(ScannerWindowTest, ImportReadsAFileWithAByteOrderMarkInItsEncoding) {
+    const QString path = home_.root() + QStringLiteral("/bom.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF" + QStringLiteral("abc\r\n中文\r\n").toUtf8());
+    file.close();
+    dialogs_.fileAnswers.enqueue(path);
+    button("import")->click();
+    EXPECT_EQ(list(), QStringLiteral("abc\r\n中文\r\n"));
+    serve();
+    startAndWait();
+    EXPECT_EQ(askedNames(), (QStringList{"abc", "中文"}));
+    ASSERT_EQ(server_.requests().size(), 2);
+    EXPECT_TRUE(server_.requests().at(0).target.contains("domainToCheck=abc&"));
 }
 
 }  // namespace

@@ -22,9 +22,20 @@ TEST(QueryUrlTest, NoTldTickedLeavesTheNameBeforeTheImageFields) {
                              "&image12.x=6&image12.y=13"));
 }
 
-TEST(QueryUrlTest, TheNameGoesInExactlyAsWritten) {
-    const QString url = queryUrl(QStringLiteral("h"), QStringLiteral(" Ab&c "), QString());
-    EXPECT_TRUE(url.contains(QStringLiteral("domainToCheck= Ab&c &image12.x")));
+// As written: no case change, no trimming, escapes kept; only what a URL cannot carry is escaped.
+TEST(QueryUrlTest, TheNameGoesInAsWritten) {
+    const struct {
+        const char16_t* name;
+        const char* inUrl;
+    } cases[] = {
+        {u"Ab&c", "Ab&c"}, {u"%41", "%41"},   {u" a b ", "%20a%20b%20"}, {u"中文", "%E4%B8%AD%E6%96%87"},
+        {u"a#b", "a%23b"}, {u"50%", "50%25"},
+    };
+    for (const auto& [name, inUrl] : cases) {
+        EXPECT_EQ(queryUrl(QStringLiteral("h"), QString::fromUtf16(name), QString()),
+                  QStringLiteral("http://h/domain/search.php?checkAvail2=1&domainToCheck=") +
+                      QLatin1String(inUrl) + QStringLiteral("&image12.x=6&image12.y=13"));
+    }
 }
 
 struct UrlCase {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <utility>
+
+#include "scanner/scan_runner.h"
+
+// What the status line says about a scan: where it stands, how fast it goes and how long it still takes,
+// and how it ended. Times are given by the caller (milliseconds of one clock), so this holds no clock.
+namespace qg::scanner {
+
+// "m:ss", or "h:mm:ss" from an hour on.
+QString durationText(qint64 seconds);
+
+class ScanProgress {
+public:
+    // A scan begins at line first of count lines.
+    void begin(int first, int count, qint64 nowMs);
+    // A request for line has gone out.
+    void asking(int line, qint64 nowMs);
+
+    // Names asked per second over the last few seconds; 0 until it can be told.
+    double namesPerSecond() const;
+    // "第 k / N 行 · 每秒 r 个 · 剩余约 m:ss" (speed and time left once they can be told).
+    QString text() const;
+    // "扫描完成 …", "已暂停 …", "已停止", or where an interrupted scan will resume.
+    QString endText(ScanEnd how, int resumeLine, qint64 nowMs) const;
+
+private:
+    int line_ = 0;
+    int count_ = 0;
+    int asked_ = 0;
+    qint64 startMs_ = 0;
+    std::deque<std::pair<qint64, int>> samples_;  // (time, names asked by then) over the last seconds
+};
+
+}  // namespace qg::scanner
