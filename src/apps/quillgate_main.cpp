@@ -10,6 +10,7 @@
 #include "platform/text_codecs.h"
 #include "platform/web_engine_environment.h"
 #include "shell/main_window.h"
+#include "shell/qt_translations.h"
 #include "shell/tab_manager.h"
 
 namespace {
@@ -56,6 +57,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication::setApplicationName(QStringLiteral("quillgate"));
+    qg::shell::installQtChineseTranslations(app);
 
     // A start with addresses while this user's quillgate runs hands them over and ends.
     const QStringList addresses = addressesOfCommandLine(QApplication::arguments().mid(1));

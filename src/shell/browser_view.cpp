@@ -3,6 +3,7 @@
 #include <QChildEvent>
 #include <QMouseEvent>
 #include <QWebChannel>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -40,6 +41,10 @@ BrowserView::BrowserView(QWebEngineProfile* profile, QWidget* parent) : QWebEngi
     connect(page, &QWebEnginePage::loadFinished, this,
             [this] { emit statusTextChange(QStringLiteral("完成")); });
     connect(page, &QWebEnginePage::newWindowRequested, this, &BrowserView::newWindowRequested);
+    // url() keeps the previous address (or none) until the new page answers.
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        loadingUrl_ = info.status() == QWebEngineLoadingInfo::LoadStartedStatus ? info.url() : QUrl();
+    });
 
     for (QObject* child : children()) {
         watchChild(child);
@@ -48,6 +53,10 @@ BrowserView::BrowserView(QWebEngineProfile* profile, QWidget* parent) : QWebEngi
 
 QString BrowserView::locationUrl() const {
     return url().toString();
+}
+
+QString BrowserView::addressInUse() const {
+    return loadingUrl_.isEmpty() ? locationUrl() : loadingUrl_.toString();
 }
 
 QString BrowserView::locationName() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QWebEngineView>
 
@@ -37,6 +38,8 @@ public:
     // The page's address and title, empty while nothing has been loaded.
     QString locationUrl() const;
     QString locationName() const;
+    // The address being loaded while a load runs, else the page's address: what a closed tab leaves behind.
+    QString addressInUse() const;
 
     // Loads an address as a user types it: the scheme is completed when missing; empty text loads nothing.
     void navigate(const QString& address);
@@ -62,6 +65,7 @@ private:
     void watchChild(QObject* child);
 
     BrowserPage* browserPage_ = nullptr;
+    QUrl loadingUrl_;
 };
 
 }  // namespace qg::shell

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "shell/browser_profile.h"
 #include "shell/browser_view.h"
 #include "shell/document_hook.h"
+#include "shell/downloads.h"
 #include "shell/drop_down_tool_button.h"
 #include "shell/search_address.h"
 #include "shell/splitter_bar.h"
@@ -87,6 +89,7 @@ MainWindow::MainWindow(platform::Dialogs& dialogs, ShellOptions options, QWidget
 
     connect(documentHook_, &DocumentHook::linkDragged, this, &MainWindow::openInNewTab);
     connectMenu();
+    installBrowserKeys();
     client_->installEventFilter(this);
 }
 
@@ -197,6 +200,8 @@ void MainWindow::buildTopBar(QWidget* client) {
     // Enter is handled here: every text goes into the list, duplicates included.
     address_->setInsertPolicy(QComboBox::NoInsert);
     address_->setMaxVisibleItems(20);
+    // Completion from the list may be offered, never put into the text: Enter opens what was typed.
+    address_->completer()->setCompletionMode(QCompleter::PopupCompletion);
     connect(address_->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::onAddressEnter);
 
     searchEngine_ = named(new QComboBox(client), "搜索引擎", QRect(698, 6, 72, 20));
@@ -222,6 +227,8 @@ void MainWindow::buildStatusBar(QWidget* client) {
     targetIndicator_ =
         named(new QLabel(QStringLiteral("控制左窗口"), statusFrame_), "透明标签3", QRect(784, 3, 100, 18));
 
+    downloads_ = new Downloads(profile_, dialogs_, this, statusFrame_, QRect(530, 1, 240, 22));
+
     accountToolbar_ = named(new QToolBar(client), "工具条1", QRect(832, 682, 176, 20));
     accountToolbar_->setMovable(false);
     accountToolbar_->setFloatable(false);
@@ -233,8 +240,11 @@ void MainWindow::connectMenu() {
             [this] { openInNewTab(QStringLiteral("about:blank")); });
     connect(menu_.exit, &QAction::triggered, this, &QWidget::close);
     connect(menu_.postingMode, &QAction::triggered, this, &MainWindow::togglePostingView);
-    // "状态栏" and "禁止弹窗" only carry their check marks: pop-ups always open in tabs, and the status bar
-    // stays visible.
+    // "禁止弹窗" is read where pop-ups are asked for.
+    connect(menu_.statusBar, &QAction::toggled, this, [this](bool visible) {
+        statusFrame_->setVisible(visible);
+        placeFindBar();
+    });
 }
 
 QWidget* MainWindow::favoritesFrame() const {
@@ -359,6 +369,7 @@ void MainWindow::relayout() {
     } else {
         layoutSingle();
     }
+    placeFindBar();
 }
 
 void MainWindow::layoutSingle() {

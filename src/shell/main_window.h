@@ -13,6 +13,7 @@
 #include "shell/hot_key_dispatcher.h"
 #include "shell/main_menu.h"
 #include "shell/page.h"
+#include "shell/popup_tally.h"
 #include "shell/shell_context.h"
 #include "shell/shell_options.h"
 #include "shell/shell_participant.h"
@@ -40,7 +41,9 @@ namespace qg::shell {
 
 class BannerBox;
 class DocumentHook;
+class Downloads;
 class DropDownToolButton;
+class FindBar;
 class SplitterBar;
 class TabManager;
 
@@ -105,6 +108,16 @@ public:
 
     void closeCurrentTab();
     void togglePostingView();
+
+    // Find in page: the bar is built on first use; null until then.
+    void openFindBar();
+    FindBar* findBar() const { return findBar_; }
+    Downloads& downloads() const { return *downloads_; }
+    // Selects the tab offset places after the selected one, round the ends.
+    void selectTabBy(int offset);
+    void focusAddressBox();
+    // Steps the target page's zoom up (1), down (-1) or back to 100% (0).
+    void zoomTarget(int direction);
     void relayout();
 
 signals:
@@ -128,6 +141,9 @@ private:
     void buildStatusBar(QWidget* client);
     void buildTabArea(QWidget* client);
     void connectMenu();
+    void installBrowserKeys();
+    void onEscape();
+    void placeFindBar();
 
     // Start-up and shutdown.
     void onMainWindowCreated();
@@ -146,10 +162,11 @@ private:
     void watchTabBrowser(BrowserView* browser);
     void onNewWindowTab(BrowserView* source, QWebEngineNewWindowRequest& request);
     void onNewWindowRight(QWebEngineNewWindowRequest& request);
+    bool blocksPopUp(const QWebEngineNewWindowRequest& request) const;
     void onDownloadBeginTab();
     void onDownloadBeginRight();
     void onTitleChange(const QString& title);
-    void onStatusTextChange(const QString& text);
+    void onStatusTextChange(BrowserView* browser, const QString& text);
     void onTabChanged(int index);
     void hookCurrentDocument();
     void setTarget(Side side, BrowserView* browser);
@@ -197,6 +214,8 @@ private:
     HotKeyDispatcher* hotKeys_ = nullptr;
     platform::GlobalHotKeys* globalHotKeys_ = nullptr;
     QHash<int, HotKey> hotKeyIds_;
+    Downloads* downloads_ = nullptr;
+    FindBar* findBar_ = nullptr;
 
     // Shell state.
     QPointer<BrowserView> targetBrowser_;
@@ -205,6 +224,7 @@ private:
     QString currentPageTitle_;
     QString currentPageUrl_;
     BannerRotation banners_;
+    PopupTally popups_;
     QString adLink_;
     bool bannerFetching_ = false;
     bool makersSiteReadsStarted_ = false;

@@ -1,5 +1,6 @@
 // What the shell does when its browsers report: pop-ups, downloads, titles, status texts, clicks in pages,
 // tab changes, and the banner rotation.
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QTimer>
@@ -16,6 +17,15 @@
 
 namespace qg::shell {
 
+namespace {
+
+// The design's title stands while a page has no title of its own.
+QString windowTitleFor(const QString& pageTitle) {
+    return pageTitle.isEmpty() ? QStringLiteral("- Quillgate") : pageTitle;
+}
+
+}  // namespace
+
 void MainWindow::watchTabBrowser(BrowserView* browser) {
     // Every tab browser shares these handlers; titles and downloads apply to the tab recorded at the last
     // download start, whichever browser reports them.
@@ -23,14 +33,21 @@ void MainWindow::watchTabBrowser(BrowserView* browser) {
             [this, browser](QWebEngineNewWindowRequest& request) { onNewWindowTab(browser, request); });
     connect(browser, &BrowserView::downloadBegin, this, &MainWindow::onDownloadBeginTab);
     connect(browser, &BrowserView::titleChange, this, &MainWindow::onTitleChange);
-    connect(browser, &BrowserView::statusTextChange, this, &MainWindow::onStatusTextChange);
+    connect(browser, &BrowserView::statusTextChange, this,
+            [this, browser](const QString& text) { onStatusTextChange(browser, text); });
+    connect(browser, &BrowserView::downloadBegin, this,
+            [this, browser] { popups_.pageLoadStarted(browser); });
     connect(browser, &BrowserView::downloadComplete, this, &MainWindow::hookCurrentDocument);
     connect(browser, &BrowserView::pagePressed, this,
             [this] { setTarget(Side::Left, tabs_->selectedBrowser()); });
     documentHook_->watch(&browser->browserPage());
 }
 
-void MainWindow::onNewWindowTab(BrowserView*, QWebEngineNewWindowRequest& request) {
+void MainWindow::onNewWindowTab(BrowserView* source, QWebEngineNewWindowRequest& request) {
+    if (blocksPopUp(request)) {
+        showStatusText(PopupTally::statusText(popups_.block(source)));
+        return;  // unanswered: no window opens
+    }
     // A new tab takes the pop-up; at the tab limit the selected tab's page does.
     tabs_->openInNewTab(QString());
     if (BrowserView* selected = tabs_->selectedBrowser()) {
@@ -41,6 +58,10 @@ void MainWindow::onNewWindowTab(BrowserView*, QWebEngineNewWindowRequest& reques
 void MainWindow::onNewWindowRight(QWebEngineNewWindowRequest& request) {
     // The right-hand browser keeps its pop-ups: they replace its own page. Without an address the request
     // is left unanswered, and no window opens.
+    if (blocksPopUp(request)) {
+        showStatusText(PopupTally::statusText(popups_.block(rightBrowser_)));
+        return;
+    }
     if (!request.requestedUrl().isEmpty()) {
         request.openIn(rightBrowser_->page());
     }
@@ -63,7 +84,7 @@ void MainWindow::setTarget(Side side, BrowserView* browser) {
 
 void MainWindow::onTitleChange(const QString& title) {
     tabs_->setTabCaption(titleTabIndex_, captionForTitle(title), title);
-    setWindowTitle(title);
+    setWindowTitle(windowTitleFor(title));
     BrowserView* browser = tabs_->browserAt(titleTabIndex_);
     const QString url = browser != nullptr ? browser->locationUrl() : QString();
     address_->setEditText(url);
@@ -71,14 +92,21 @@ void MainWindow::onTitleChange(const QString& title) {
     currentPageUrl_ = url;
 }
 
-void MainWindow::onStatusTextChange(const QString& text) {
-    showStatusText(text);
+bool MainWindow::blocksPopUp(const QWebEngineNewWindowRequest& request) const {
+    // Only what a page opens of itself; a pop-up from the user's click opens as ever.
+    return menu_.blockPopups != nullptr && menu_.blockPopups->isChecked() && !request.isUserInitiated();
+}
+
+void MainWindow::onStatusTextChange(BrowserView* browser, const QString& text) {
+    // At rest the status line keeps saying what the page tried to open.
+    const int blocked = popups_.count(browser);
+    showStatusText(blocked > 0 && text == QStringLiteral("完成") ? PopupTally::statusText(blocked) : text);
 }
 
 void MainWindow::onTabChanged(int index) {
     if (BrowserView* browser = tabs_->browserAt(index)) {
         address_->setEditText(browser->locationUrl());
-        setWindowTitle(browser->locationName());
+        setWindowTitle(windowTitleFor(browser->locationName()));
     }
     hookCurrentDocument();
     setTarget(Side::Left, tabs_->selectedBrowser());

@@ -120,7 +120,7 @@ void TabManager::closeCurrentTab() {
     if (closing == nullptr) {
         return;
     }
-    lastClosedUrl_ = closing->locationUrl();
+    lastClosedUrl_ = closing->addressInUse();
     emit tabClosed(lastClosedUrl_);
     if (count() == 1) {
         closing->navigate(QStringLiteral("about:blank"));

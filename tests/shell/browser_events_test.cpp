@@ -40,10 +40,17 @@ protected:
         runInPage(view, QStringLiteral("window.open('/target.html');"));
     }
 
-    // Tab 0 with page A, then empty tabs up to count.
+    // Pop-ups that pages open of themselves, which 禁止弹窗 keeps out, open from now on.
+    void allowPopUps() const {
+        ASSERT_TRUE(window->menu().blockPopups->isChecked());
+        window->menu().blockPopups->trigger();
+    }
+
+    // Tab 0 with page A, then empty tabs up to count; pop-ups allowed.
     void fillTabsTo(int count) {
         setHomePage(url("/a.html"));
         openWindow();
+        allowPopUps();
         ASSERT_TRUE(waitForLoad(browser(0), url("/a.html")));
         while (tabCount() < count) {
             window->openInNewTab(QString());
@@ -52,8 +59,10 @@ protected:
 };
 
 TEST_F(BrowserEventsTest, APopUpOpensInANewTabCaptionedWithItsShortenedTitle) {
-    setHomePage(url("/opener.html"));
+    setHomePage(url("/a.html"));
     openWindow();
+    allowPopUps();
+    browser(0)->navigate(url("/opener.html"));
     ASSERT_TRUE(waitFor([&] { return tabCount() == 2; }));
     EXPECT_EQ(tabBar()->currentIndex(), 1);
     ASSERT_TRUE(waitForLoad(browser(1), url("/target.html")));
@@ -99,6 +108,7 @@ TEST_F(BrowserEventsTest, APopUpFromALoneBlankTabReplacesItsBrowserInsideItsOwnE
     servePage("/blank-titled.html", QStringLiteral("about:blank"), "<p>x</p>");
     setHomePage(url("/blank-titled.html"));
     openWindow();
+    allowPopUps();
     QPointer<BrowserView> opener = browser(0);
     ASSERT_TRUE(waitFor([&] { return captions() == QStringList({"about:blan..."}); }));
     openPopUpFrom(opener);
@@ -112,6 +122,7 @@ TEST_F(BrowserEventsTest, APopUpFromALoneBlankTabReplacesItsBrowserInsideItsOwnE
 TEST_F(BrowserEventsTest, APopUpOfTheRightPaneReplacesItsOwnPage) {
     setHomePage(url("/a.html"));
     openWindow();
+    allowPopUps();
     window->togglePostingView();
     window->rightBrowser()->navigate(url("/opener.html"));
     EXPECT_TRUE(waitForLoad(window->rightBrowser(), url("/target.html")));
@@ -194,17 +205,19 @@ TEST_F(BrowserEventsTest, ClicksAndDownloadsChooseTheTargetBrowser) {
     EXPECT_EQ(browser(0)->url().toString(), url("/a.html"));
 }
 
-TEST_F(BrowserEventsTest, PopUpAndStatusBarMenuItemsOnlyToggleTheirChecks) {
+TEST_F(BrowserEventsTest, APagesOwnPopUpIsKeptOutUntilTheBlockerIsSwitchedOff) {
+    servePage("/sentinel.html", QStringLiteral("Sentinel"), "<p>s</p>");
     setHomePage(url("/opener.html"));
     openWindow();
-    const MainMenu& menu = window->menu();
-    ASSERT_TRUE(menu.blockPopups->isChecked());
-    menu.blockPopups->trigger();
-    EXPECT_FALSE(menu.blockPopups->isChecked());
-    menu.statusBar->trigger();
-    EXPECT_FALSE(menu.statusBar->isChecked());
-    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("外形框2"))->isVisible());
-    // Pop-ups still open in tabs, whatever the mark.
+    // The opener's pop-up has had its turn once a later load in the same tab has finished.
+    ASSERT_TRUE(waitForLoad(browser(0), url("/opener.html")));
+    ASSERT_TRUE(waitFor([&] { return label("状态标签1")->text().contains(QStringLiteral(" 1 ")); }));
+    browser(0)->navigate(url("/sentinel.html"));
+    ASSERT_TRUE(waitForLoad(browser(0), url("/sentinel.html")));
+    EXPECT_EQ(tabCount(), 1);
+    allowPopUps();
+    EXPECT_FALSE(window->menu().blockPopups->isChecked());
+    browser(0)->navigate(url("/opener.html"));
     EXPECT_TRUE(waitFor([&] { return tabCount() == 2; }));
 }
 

@@ -210,13 +210,16 @@ void LocalHttpServer::answer(QTcpSocket* socket, const RecordedRequest& request)
         bytes += name + ": " + value + "\r\n";
     }
     bytes += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-    bytes += reply.body;
+    const bool stall = reply.stallAfterBytes >= 0 && reply.stallAfterBytes < reply.body.size();
+    bytes += stall ? reply.body.left(reply.stallAfterBytes) : reply.body;
     QPointer<QTcpSocket> guarded(socket);
-    auto send = [guarded, bytes] {
+    auto send = [guarded, bytes, stall] {
         if (guarded) {
             guarded->setProperty(kAnswered, true);
             guarded->write(bytes);
-            guarded->disconnectFromHost();
+            if (!stall) {
+                guarded->disconnectFromHost();
+            }
         }
     };
     if (reply.delayMs > 0) {

@@ -34,6 +34,8 @@ struct HttpReply {
     QByteArray body;
     int delayMs = 0;    // answer only after this long
     bool hang = false;  // never answer (the connection stays open until the server stops)
+    // Send the head and only this many bytes of the body, then stall with the connection open (-1: all).
+    int stallAfterBytes = -1;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, for tests and benchmarks. It runs in the

@@ -1,0 +1,182 @@
+// Logic of the browser basics without windows: download file names and their move into place, the pop-up
+// tally, zoom steps and the session file.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include "shell/download_files.h"
+#include "shell/popup_tally.h"
+#include "shell/qt_translations.h"
+#include "shell/session_file.h"
+#include "shell/zoom_steps.h"
+
+namespace qg::shell {
+namespace {
+
+// ---- Download files -------------------------------------------------------------------------------------
+
+class DownloadFilesTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    void write(const QString& name, const QByteArray& bytes) const {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray read(const QString& name) const {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QStringList names() const { return QDir(dir.path()).entryList(QDir::Files | QDir::System, QDir::Name); }
+
+    QTemporaryDir dir;
+};
+
+struct FreeNameCase {
+    QStringList taken;
+    const char* wanted;
+    const char* expected;
+};
+
+class FreeFileNameTest : public DownloadFilesTest, public ::testing::WithParamInterface<FreeNameCase> {};
+
+TEST_P(FreeFileNameTest, TakesTheFirstNameNoFileHas) {
+    for (const QString& name : GetParam().taken) {
+        write(name, "x");
+    }
+    EXPECT_EQ(freeFileName(path(QString::fromUtf8(GetParam().wanted))),
+              path(QString::fromUtf8(GetParam().expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FreeFileNameTest,
+                         ::testing::Values(FreeNameCase{{}, "a.zip", "a.zip"},
+                                           FreeNameCase{{"a.zip"}, "a.zip", "a (1).zip"},
+                                           FreeNameCase{{"a.zip", "a (1).zip"}, "a.zip", "a (2).zip"},
+                                           FreeNameCase{{"报告.tar.gz"}, "报告.tar.gz", "报告 (1).tar.gz"},
+                                           FreeNameCase{{"v1.2.txt"}, "v1.2.txt", "v1.2 (1).txt"},
+                                           FreeNameCase{{"README"}, "README", "README (1)"},
+                                           FreeNameCase{{".profile"}, ".profile", ".profile (1)"}));
+
+TEST_F(DownloadFilesTest, ADanglingLinkTakesItsName) {
+    ASSERT_TRUE(QFile::link(path("nowhere"), path("a.zip")));
+    EXPECT_EQ(freeFileName(path("a.zip")), path("a (1).zip"));
+}
+
+TEST_F(DownloadFilesTest, ThePartialFileIsNeverTheFinalOneNorAnExistingFile) {
+    write("a.zip", "old");
+    write("a.zip.part", "someone else's");
+    const QString partial = partialPathFor(path("a.zip"));
+    EXPECT_NE(partial, path("a.zip"));
+    EXPECT_FALSE(QFile::exists(partial));
+    EXPECT_EQ(QFileInfo(partial).absolutePath(), dir.path());
+}
+
+TEST_F(DownloadFilesTest, AFinishedFileNeverReplacesAnotherUnlessAgreed) {
+    write("a.zip", "old");
+    write("a.zip.part", "new");
+    const PlacedFile kept = moveIntoPlace(path("a.zip.part"), path("a.zip"), false);
+    EXPECT_EQ(kept.path, path("a (1).zip"));
+    EXPECT_EQ(read("a.zip"), "old");
+    EXPECT_EQ(read("a (1).zip"), "new");
+
+    write("b.part", "newer");
+    const PlacedFile replaced = moveIntoPlace(path("b.part"), path("a.zip"), true);
+    EXPECT_EQ(replaced.path, path("a.zip"));
+    EXPECT_EQ(read("a.zip"), "newer");
+    EXPECT_EQ(names(), QStringList({"a (1).zip", "a.zip"}));
+}
+
+TEST_F(DownloadFilesTest, AMoveThatCannotHappenSaysWhyAndKeepsThePartialFile) {
+    write("a.part", "data");
+    const PlacedFile placed = moveIntoPlace(path("a.part"), path("no-such-folder/a.zip"), false);
+    EXPECT_TRUE(placed.path.isEmpty());
+    EXPECT_FALSE(placed.reason.isEmpty());
+    EXPECT_EQ(read("a.part"), "data");
+}
+
+// ---- Pop-up tally ---------------------------------------------------------------------------------------
+
+TEST(PopupTally, CountsPerPageAndStartsAgainWithEachLoad) {
+    PopupTally tally;
+    const int a = 0;
+    const int b = 0;
+    EXPECT_EQ(tally.block(&a), 1);
+    EXPECT_EQ(tally.block(&a), 2);
+    EXPECT_EQ(tally.block(&b), 1);
+    tally.pageLoadStarted(&a);
+    EXPECT_EQ(tally.count(&a), 0);
+    EXPECT_EQ(tally.count(&b), 1);
+    EXPECT_EQ(tally.block(&a), 1);
+    EXPECT_TRUE(PopupTally::statusText(20).contains(QStringLiteral("20")));
+}
+
+// ---- Zoom -----------------------------------------------------------------------------------------------
+
+struct ZoomCase {
+    double current;
+    int direction;
+    double expected;
+};
+
+class ZoomStepTest : public ::testing::TestWithParam<ZoomCase> {};
+
+TEST_P(ZoomStepTest, StepsToTheNeighbouringFactor) {
+    EXPECT_DOUBLE_EQ(zoomStep(GetParam().current, GetParam().direction), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ZoomStepTest,
+                         ::testing::Values(ZoomCase{1.0, 1, 1.1}, ZoomCase{1.0, -1, 0.9},
+                                           ZoomCase{2.5, 0, 1.0},
+                                           // Between steps, and the engine's rounding of a step.
+                                           ZoomCase{1.3, 1, 1.5}, ZoomCase{1.3, -1, 1.25},
+                                           ZoomCase{1.1000001, 1, 1.25},
+                                           // The ends hold.
+                                           ZoomCase{5.0, 1, 5.0}, ZoomCase{0.25, -1, 0.25}));
+
+// ---- Session file ---------------------------------------------------------------------------------------
+
+TEST(SessionFile, KeepsTheAddressesInTabOrderWithoutBlankTabs) {
+    const QStringList addresses = {"http://a.example/x?q=%E4%BD%A0", "about:blank", "", "http://b.example/"};
+    EXPECT_EQ(parseSession(buildSession(addresses)),
+              QStringList({"http://a.example/x?q=%E4%BD%A0", "http://b.example/"}));
+    // An address with a line break in it cannot become two tabs.
+    EXPECT_EQ(parseSession(buildSession({"http://a.example/\nhttp://evil.example/"})).size(), 1);
+}
+
+TEST(SessionFile, BytesOfAnotherKindHoldNoAddresses) {
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("http://a.example/\n"), QByteArray("\xff\xfe garbage")}) {
+        EXPECT_TRUE(parseSession(bytes).isEmpty()) << bytes.toStdString();
+    }
+}
+
+TEST(SessionFile, WrittenWholeAndReadBackAndAMissingFileIsNone) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("session.txt");
+    EXPECT_TRUE(readLeftBehindSession(path).isEmpty());
+    ASSERT_TRUE(writeSession(path, {"http://a.example/", "http://b.example/"}));
+    ASSERT_TRUE(writeSession(path, {"http://c.example/"}));
+    EXPECT_EQ(readLeftBehindSession(path), QStringList({"http://c.example/"}));
+    EXPECT_FALSE(writeSession(QDir(dir.path()).filePath("gone/session.txt"), {"http://a.example/"}));
+}
+
+// ---- Qt's own texts ------------------------------------------------------------------------------------
+
+TEST(QtTranslations, QtsOwnButtonsAndFileDialogsSpeakChinese) {
+    const QList<QTranslator*> installed = installQtChineseTranslations(*QCoreApplication::instance());
+    ASSERT_EQ(installed.size(), 2) << "the Qt translations package is not installed";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    for (QTranslator* translator : installed) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+}  // namespace
+}  // namespace qg::shell

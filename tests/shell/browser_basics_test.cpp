@@ -1,0 +1,328 @@
+// The browser basics end to end on the real window: the address box never completes inline, a closed
+// loading tab leaves its address, downloads, the pop-up blocker, the browser's keys and find in page.
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWebEnginePage>
+
+#include "shell/download_list.h"
+#include "shell/downloads.h"
+#include "shell/find_bar.h"
+#include "shell/tab_manager.h"
+#include "shell_window_fixture.h"
+#include "x11_keyboard.h"
+
+namespace qg::shell::testing {
+namespace {
+
+using qg::testing::xdotool;
+
+class BrowserBasicsTest : public ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        servePage("/a.html", QStringLiteral("Page A"), "<p>apple, apple and apple</p>");
+        servePage("/b.html", QStringLiteral("Page B"), "<p>B</p>");
+        servePage("/long.html", QStringLiteral("Long"), "<p>long</p>");
+        servePage("/", QStringLiteral("Root"), "<p>root</p>");
+        qg::testing::HttpReply never;
+        never.hang = true;
+        server.route("/never", never);
+    }
+
+    void openAt(const QByteArray& path) {
+        setHomePage(url(path));
+        openWindow();
+        ASSERT_TRUE(waitForLoad(browser(0), url(path)));
+        window->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+    }
+
+    // Keys typed on the display into whatever holds the focus.
+    static bool type(const QString& text) {
+        return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    }
+    static bool key(const QString& keys) { return xdotool({QStringLiteral("key"), keys}); }
+    // A real click at a point of a widget.
+    static bool click(QWidget* widget, const QPoint& at) {
+        const QPoint global = widget->mapToGlobal(at);
+        return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                        QStringLiteral("click"), QStringLiteral("1")});
+    }
+    QLabel* statusLabel() const { return label("状态标签1"); }
+};
+
+// ---- Address box and closed tabs ----
+
+TEST_F(BrowserBasicsTest, TypedAddressOpensAsTypedThoughTheListHoldsALongerOne) {
+    openAt("/a.html");
+    addressBox()->setFocus();
+    addressBox()->lineEdit()->selectAll();
+    ASSERT_TRUE(type(url("/long.html")));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(waitFor([&] { return tabCount() == 2; }));
+    ASSERT_TRUE(waitForLoad(browser(1), url("/long.html")));
+
+    // The prefix of a listed address, typed key by key on the display.
+    const QString typed = server.baseUrl() + QStringLiteral("/");
+    addressBox()->setFocus();
+    addressBox()->lineEdit()->selectAll();
+    ASSERT_TRUE(type(typed));
+    ASSERT_TRUE(waitFor([&] { return addressBox()->currentText() == typed; }));
+    EXPECT_EQ(addressBox()->lineEdit()->selectedText(), QString());
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(waitFor([&] { return tabCount() == 3; }));
+    EXPECT_TRUE(waitForLoad(browser(2), typed));
+
+    // 右窗口打开 reads the same text.
+    window->togglePostingView();
+    addressBox()->setFocus();
+    addressBox()->lineEdit()->selectAll();
+    ASSERT_TRUE(type(typed));
+    ASSERT_TRUE(waitFor([&] { return addressBox()->currentText() == typed; }));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);
+    EXPECT_TRUE(waitForLoad(window->rightBrowser(), typed));
+}
+
+TEST_F(BrowserBasicsTest, ATabClosedWhileLoadingLeavesTheAddressItWasLoading) {
+    openAt("/a.html");
+    window->openInNewTab(url("/never"));
+    ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(waitFor([&] { return server.requests().constLast().path() == "/never"; }));
+    window->closeCurrentTab();
+    EXPECT_EQ(window->lastClosedUrl(), url("/never"));
+    ASSERT_GT(historyList()->count(), 0);
+    EXPECT_EQ(historyList()->item(historyList()->count() - 1)->text(), url("/never"));
+    window->toolbar().undo->trigger();
+    ASSERT_EQ(tabCount(), 2);
+    // Still loading: the tab's own address is the one it was opened with.
+    EXPECT_TRUE(waitFor([&] { return browser(1)->addressInUse() == url("/never"); }));
+}
+
+// ---- Downloads ----
+
+class DownloadsTest : public BrowserBasicsTest {
+protected:
+    void SetUp() override {
+        BrowserBasicsTest::SetUp();
+        body = QByteArray(256 * 1024, 'q');
+        qg::testing::HttpReply file;
+        file.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"data.bin\""}};
+        file.body = body;
+        server.route("/data.bin", file);
+        file.stallAfterBytes = 64 * 1024;
+        server.route("/stalls.bin", file);
+    }
+    QStringList filesIn(const QTemporaryDir& dir) const {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    QByteArray body;
+    QTemporaryDir folder;
+};
+
+TEST_F(DownloadsTest, AFileIsSavedWhereChosenAndTheFolderIsRemembered) {
+    openAt("/a.html");
+    const QString target = QDir(folder.path()).filePath("saved.bin");
+    dialogs.fileAnswers.enqueue(target);
+    browser(0)->navigate(url("/data.bin"));
+    ASSERT_TRUE(waitFor([&] {
+        return !window->downloads().entries().isEmpty() &&
+               window->downloads().entries().constFirst().state == Downloads::State::Completed;
+    }));
+    ASSERT_EQ(dialogs.fileRequests.size(), 1);
+    EXPECT_TRUE(dialogs.fileRequests.at(0).folder.endsWith(QStringLiteral("/data.bin")));
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), body);
+    EXPECT_EQ(filesIn(folder), QStringList({"saved.bin"}));
+    EXPECT_TRUE(window->downloads().progressButton()->isVisible());
+    EXPECT_TRUE(window->downloads().progressButton()->text().contains(QStringLiteral("saved.bin")));
+
+    // The next dialog starts in that folder; a file that appeared under the name meanwhile is kept.
+    dialogs.fileAnswers.enqueue(QDir(folder.path()).filePath("again.bin"));
+    QFile other(QDir(folder.path()).filePath("again.bin"));
+    browser(0)->navigate(url("/data.bin"));
+    ASSERT_TRUE(waitFor([&] { return window->downloads().entries().size() == 2; }));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("mine");
+    other.close();
+    ASSERT_TRUE(
+        waitFor([&] { return window->downloads().entries().at(1).state == Downloads::State::Completed; }));
+    EXPECT_EQ(dialogs.fileRequests.at(1).folder, QDir(folder.path()).filePath("data.bin"));
+    EXPECT_EQ(window->downloads().entries().at(1).path, QDir(folder.path()).filePath("again (1).bin"));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "mine");
+}
+
+TEST_F(DownloadsTest, ACancelledDownloadLeavesNoFileAndACancelledDialogNoDownload) {
+    openAt("/a.html");
+    dialogs.fileAnswers.enqueue(QString());
+    browser(0)->navigate(url("/data.bin"));
+    ASSERT_TRUE(waitFor([&] { return dialogs.fileRequests.size() == 1; }));
+
+    dialogs.fileAnswers.enqueue(QDir(folder.path()).filePath("stalls.bin"));
+    browser(0)->navigate(url("/stalls.bin"));
+    ASSERT_TRUE(waitFor([&] {
+        const auto& entries = window->downloads().entries();
+        return !entries.isEmpty() && entries.constFirst().received >= 64 * 1024;
+    }));
+    EXPECT_EQ(window->downloads().entries().size(), 1);
+    EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath("stalls.bin")));
+    // The list, built when the status bar's button is first clicked, cancels the selected row.
+    EXPECT_EQ(window->downloads().list(), nullptr);
+    QTest::mouseClick(window->downloads().progressButton(), Qt::LeftButton);
+    DownloadList* list = window->downloads().list();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitFor([&] { return list->isVisible(); }));
+    ASSERT_EQ(list->rows()->topLevelItemCount(), 1);
+    list->rows()->setCurrentItem(list->rows()->topLevelItem(0));
+    auto* cancel = list->findChild<QPushButton*>(QStringLiteral("取消"));
+    ASSERT_TRUE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(waitFor(
+        [&] { return window->downloads().entries().constFirst().state == Downloads::State::Cancelled; }));
+    EXPECT_EQ(list->rows()->topLevelItem(0)->text(1), QStringLiteral("已取消"));
+    EXPECT_TRUE(waitFor([&] { return filesIn(folder).isEmpty(); }))
+        << filesIn(folder).join(' ').toStdString();
+}
+
+// ---- Pop-ups and the status bar ----
+
+TEST_F(BrowserBasicsTest, PopUpsOfThePageItselfAreBlockedAndCountedAClickStillOpensOne) {
+    servePage("/popups.html", QStringLiteral("Pop-ups"),
+              "<button id=b style='position:fixed;left:0;top:0;width:300px;height:200px'"
+              " onclick=\"window.open('/b.html')\">open</button>",
+              "<script>addEventListener('load', () => { const n = Number(location.search.slice(1));"
+              " for (let i = 0; i < n; ++i) window.open('/long.html?' + i); });</script>");
+    openAt("/a.html");
+    ASSERT_TRUE(window->menu().blockPopups->isChecked());
+    browser(0)->navigate(url("/popups.html?20"));
+    ASSERT_TRUE(waitFor([&] { return statusLabel()->text().contains(QStringLiteral(" 20 ")); }))
+        << statusLabel()->text().toStdString();
+    EXPECT_EQ(tabCount(), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    ASSERT_TRUE(click(browser(0), QPoint(100, 100)));
+    ASSERT_TRUE(waitFor([&] { return tabCount() == 2; }));
+    EXPECT_TRUE(waitForLoad(browser(1), url("/b.html")));
+
+    // Unchecked, the page's own pop-ups open as tabs.
+    window->menu().blockPopups->trigger();
+    browser(1)->navigate(url("/popups.html?2"));
+    EXPECT_TRUE(waitFor([&] { return tabCount() == 4; }));
+}
+
+TEST_F(BrowserBasicsTest, TheStatusBarItemShowsAndHidesTheStatusBar) {
+    openAt("/a.html");
+    QWidget* bar = window->findChild<QWidget*>(QStringLiteral("外形框2"));
+    ASSERT_TRUE(bar->isVisible());
+    window->menu().statusBar->trigger();
+    EXPECT_FALSE(bar->isVisible());
+    window->menu().statusBar->trigger();
+    EXPECT_TRUE(bar->isVisible());
+}
+
+TEST_F(BrowserBasicsTest, TheWindowTitleIsTheDesignsWhileAPageHasNoTitleYet) {
+    openAt("/a.html");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Page A"));
+    window->openInNewTab(url("/never"));
+    ASSERT_EQ(tabCount(), 2);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("- Quillgate"));
+    tabBar()->setCurrentIndex(0);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Page A"));
+    tabBar()->setCurrentIndex(1);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("- Quillgate"));
+}
+
+// ---- Keys ----
+
+TEST_F(BrowserBasicsTest, EachKeyDoesItsCommand) {
+    openAt("/a.html");
+    browser(0)->navigate(url("/b.html"));
+    ASSERT_TRUE(waitForLoad(browser(0), url("/b.html")));
+    window->openInNewTab(url("/a.html"));
+    ASSERT_TRUE(waitForLoad(browser(1), url("/a.html")));
+    tabBar()->setCurrentIndex(0);
+    auto requestsFor = [&](const QByteArray& path) {
+        int n = 0;
+        for (const auto& request : server.requests()) {
+            n += request.path() == path ? 1 : 0;
+        }
+        return n;
+    };
+
+    const struct {
+        const char* keys;
+        std::function<void()> before;
+        std::function<bool()> done;
+    } table[] = {
+        {"ctrl+Tab", {}, [&] { return tabBar()->currentIndex() == 1; }},
+        {"ctrl+shift+Tab", {}, [&] { return tabBar()->currentIndex() == 0; }},
+        {"ctrl+Prior", {}, [&] { return tabBar()->currentIndex() == 1; }},  // round the start
+        {"ctrl+Next", {}, [&] { return tabBar()->currentIndex() == 0; }},   // round the end
+        {"alt+Left", {}, [&] { return browser(0)->url().toString() == url("/a.html"); }},
+        {"alt+Right", {}, [&] { return browser(0)->url().toString() == url("/b.html"); }},
+        {"F5", [&] { server.clearRequests(); }, [&] { return requestsFor("/b.html") == 1; }},
+        {"ctrl+r", [&] { server.clearRequests(); }, [&] { return requestsFor("/b.html") == 1; }},
+        {"ctrl+plus", {}, [&] { return qFuzzyCompare(browser(0)->zoomFactor(), 1.1); }},
+        {"ctrl+minus", {}, [&] { return qFuzzyCompare(browser(0)->zoomFactor(), 1.0); }},
+        {"ctrl+minus", {}, [&] { return qFuzzyCompare(browser(0)->zoomFactor(), 0.9); }},
+        {"ctrl+0", {}, [&] { return qFuzzyCompare(browser(0)->zoomFactor(), 1.0); }},
+        {"ctrl+l",
+         {},
+         [&] { return addressBox()->lineEdit()->hasFocus() && addressBox()->lineEdit()->hasSelectedText(); }},
+        {"F6", {}, [&] { return addressBox()->lineEdit()->hasFocus(); }},
+        {"Escape", [&] { browser(0)->navigate(url("/never")); },
+         [&] { return !browser(0)->page()->isLoading(); }},
+        {"ctrl+t", {}, [&] { return tabCount() == 3 && tabBar()->currentIndex() == 2; }},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.keys);
+        if (row.before) {
+            row.before();
+        }
+        if (QString::fromUtf8(row.keys) == QStringLiteral("Escape")) {
+            ASSERT_TRUE(waitFor([&] { return browser(0)->page()->isLoading(); }));
+        }
+        if (BrowserView* selected = window->tabs().selectedBrowser()) {
+            selected->setFocus();
+        }
+        ASSERT_TRUE(key(QString::fromUtf8(row.keys)));
+        EXPECT_TRUE(waitFor(row.done));
+    }
+}
+
+TEST_F(BrowserBasicsTest, TheFindBarCountsMatchesStepsThroughThemAndClosesWithEscape) {
+    openAt("/a.html");
+    EXPECT_EQ(window->findBar(), nullptr);
+    browser(0)->setFocus();
+    ASSERT_TRUE(key(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(
+        waitFor([&] { return window->findBar() != nullptr && window->findBar()->field()->hasFocus(); }));
+    FindBar* bar = window->findBar();
+    ASSERT_TRUE(type(QStringLiteral("apple")));
+    EXPECT_TRUE(waitFor([&] { return bar->countLabel()->text() == QStringLiteral("1/3"); }))
+        << bar->countLabel()->text().toStdString();
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    EXPECT_TRUE(waitFor([&] { return bar->countLabel()->text() == QStringLiteral("2/3"); }));
+    ASSERT_TRUE(key(QStringLiteral("shift+Return")));
+    EXPECT_TRUE(waitFor([&] { return bar->countLabel()->text() == QStringLiteral("1/3"); }));
+    ASSERT_TRUE(key(QStringLiteral("BackSpace")));
+    ASSERT_TRUE(type(QStringLiteral("x")));
+    EXPECT_TRUE(waitFor([&] { return bar->countLabel()->text() == QStringLiteral("无匹配"); }));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    EXPECT_TRUE(waitFor([&] { return !bar->isVisible(); }));
+    // Esc closed the bar and did not stop anything: the page is still there.
+    EXPECT_EQ(browser(0)->url().toString(), url("/a.html"));
+}
+
+}  // namespace
+}  // namespace qg::shell::testing
