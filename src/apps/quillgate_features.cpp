@@ -1,6 +1,10 @@
 #include "apps/quillgate_features.h"
 
+#include <QAction>
+
+#include "accounts/account_bar.h"
 #include "accounts/site_accounts_feature.h"
+#include "capture/colour_picker_feature.h"
 #include "favorites/favorites_session.h"
 #include "modules/module_manager_feature.h"
 #include "modules/module_runner_feature.h"
@@ -41,6 +45,12 @@ QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::Favor
     moduleManager_ = std::make_unique<modules::ModuleManagerFeature>(context, currentModule_);
     siteAccounts_ = std::make_unique<accounts::SiteAccountsFeature>(
         context, [&window](const QString& url) { window.openInNewTab(url); });
+    colourPicker_ = std::make_unique<capture::ColourPickerFeature>(context);
+    if (QAction* button = siteAccounts_->bar()->colourPickerAction()) {
+        button->setEnabled(true);
+        QObject::connect(button, &QAction::triggered, colourPicker_.get(),
+                         &capture::ColourPickerFeature::open);
+    }
 }
 
 QuillgateFeatures::~QuillgateFeatures() {

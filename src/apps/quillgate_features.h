@@ -8,6 +8,10 @@ namespace qg::accounts {
 class SiteAccountsFeature;
 }
 
+namespace qg::capture {
+class ColourPickerFeature;
+}
+
 namespace qg::favorites {
 class FavoritesSession;
 }
@@ -48,6 +52,7 @@ public:
     modules::CurrentModule& currentModule() { return currentModule_; }
     modules::ModuleRunnerFeature& moduleRunner() const { return *moduleRunner_; }
     modules::ModuleManagerFeature& moduleManager() const { return *moduleManager_; }
+    capture::ColourPickerFeature& colourPicker() const { return *colourPicker_; }
 
 private:
     class FavoritesParticipant;
@@ -61,6 +66,8 @@ private:
     std::unique_ptr<tools::MenuFeatures> menuFeatures_;
     std::unique_ptr<modules::ModuleManagerFeature> moduleManager_;
     std::unique_ptr<accounts::SiteAccountsFeature> siteAccounts_;
+    // Alt+F, the tools menu and the account toolbar's button; goes first, before the toolbar.
+    std::unique_ptr<capture::ColourPickerFeature> colourPicker_;
 };
 
 }  // namespace qg::apps

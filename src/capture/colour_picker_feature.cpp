@@ -19,10 +19,17 @@ ColourPickerFeature::~ColourPickerFeature() {
     delete window_.data();  // a top-level window of its own, without an owner
 }
 
+ColourPickerWindow* ColourPickerFeature::window() const {
+    return window_;
+}
+
 void ColourPickerFeature::open() {
+    // A closed window is replaced: every opening starts afresh, with picking on and the fields empty.
+    if (window_ != nullptr && !window_->isVisible()) {
+        delete window_.data();
+    }
     if (window_ == nullptr) {
         window_ = new ColourPickerWindow;
-        window_->setAttribute(Qt::WA_DeleteOnClose);
     }
     window_->show();
     window_->raise();

@@ -14,7 +14,7 @@ namespace qg::capture {
 class ColourPickerWindow;
 
 // The colour picker on the main window: 工具 › 屏幕取色截图 and Alt+F open its window, built on first use
-// and again after each close (every opening starts afresh with picking on).
+// and again at the first opening after each close (every opening starts afresh with picking on).
 class ColourPickerFeature : public QObject, public shell::ColourPickerKeyHandler {
     Q_OBJECT
 public:
@@ -26,8 +26,8 @@ public:
     // Alt+F: opens the window as open() does, then toggles picking.
     void colourPickerKey() override;
 
-    // Null while the window is closed.
-    ColourPickerWindow* window() const { return window_; }
+    // Null before the first opening; hidden while closed.
+    ColourPickerWindow* window() const;
 
 private:
     shell::HotKeyDispatcher& hotKeys_;

@@ -1,6 +1,7 @@
 #include "capture/colour_picker_window.h"
 
 #include <QCursor>
+#include <QFont>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,10 @@ ColourPickerWindow::ColourPickerWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     setObjectName(QStringLiteral("屏幕取色截图工具"));
     move(50, 50);
     setFixedSize(238, 222);
+    // The controls' places are made for the small dialog font of the desktop's default GUI font.
+    QFont small = font();
+    small.setPixelSize(12);
+    setFont(small);
 
     // Six names beside six edit boxes 24 pixels apart.
     const char* names[6] = {"颜色值：", "RGB 值：", "红  色：", "绿  色：", "蓝  色：", "十六位："};
@@ -51,8 +56,10 @@ ColourPickerWindow::ColourPickerWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     swatch_->setFrameShape(QFrame::Box);
     swatch_->setAutoFillBackground(true);
 
-    hint_ = transparentLabel(this, {}, QRect(144, 64, 80, 24));
+    // The two hints get a little more room than their places had, so that no line is cut off.
+    hint_ = transparentLabel(this, {}, QRect(144, 64, 92, 24));
     hint_->setObjectName(QStringLiteral("hint"));
+    hint_->setWordWrap(true);
     toggle_ = new QPushButton(this);
     toggle_->setObjectName(QStringLiteral("toggle"));
     toggle_->setGeometry(152, 96, 64, 24);
@@ -63,7 +70,7 @@ ColourPickerWindow::ColourPickerWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     freeForm_->setObjectName(QStringLiteral("vista截图"));
     freeForm_->setGeometry(152, 152, 64, 24);
     QLabel* freeFormHint = transparentLabel(this, QStringLiteral("vista截图：按住鼠标左键选取截取的区域"),
-                                            QRect(16, 156, 128, 24));
+                                            QRect(16, 156, 128, 40));
     freeFormHint->setWordWrap(true);
 
     sampler_ = new QTimer(this);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,6 +43,10 @@ RegionScreenshot::RegionScreenshot(DesktopSnapshot snapshot, const RegionScreens
     setMouseTracking(true);
     setGeometry(snapshot_.bounds);
     setCursor(arrow_);
+    // The info box's lines are 12 pixels apart: the small default GUI font fits them.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
     frame_ = snapshot_.image;
 
     panel_ = new InfoPanel(this);

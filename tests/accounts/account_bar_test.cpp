@@ -250,7 +250,7 @@ TEST_F(AccountBarTest, PromptAndListSitAtTheirPlaces) {
         hints << (action->isSeparator() ? QStringLiteral("|") : action->toolTip());
     }
     EXPECT_EQ(hints, (QStringList{"|", "用户管理", "退出登陆", "|", "查询网站信息", "屏幕取色截屏"}));
-    EXPECT_FALSE(bar->actions().at(5)->isEnabled());
+    EXPECT_TRUE(bar->actions().at(5)->isEnabled());  // the colour picker has taken it
 
     clickListArrow();
     ASSERT_TRUE(waitFor([this] { return list()->isVisible(); }));

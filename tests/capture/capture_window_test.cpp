@@ -1,0 +1,281 @@
+// The colour picker and both screenshot tools end to end on the real main window: a window of our own shows
+// known colour blocks, xdotool moves and presses the mouse and types Alt+F as a user would, and the clipboard
+// is read back. Runs at the display's own scale and again with a device-pixel ratio of 2.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include "accounts/account_bar.h"
+#include "accounts/site_accounts_feature.h"
+#include "capture/colour_picker_feature.h"
+#include "capture/colour_picker_window.h"
+#include "capture/desktop_snapshot.h"
+#include "capture/free_form_screenshot.h"
+#include "capture/info_panel.h"
+#include "capture/region_screenshot.h"
+#include "shell_window_fixture.h"
+#include "x11_keyboard.h"
+
+namespace qg::shell::testing {
+namespace {
+
+using capture::ColourPickerWindow;
+using qg::testing::xdotool;
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kDarkBlue(5, 10, 200);
+
+// Three blocks of 80 x 100 side by side, red, blue and dark blue, at a known place on the desktop.
+class ColourBlocks : public QWidget {
+public:
+    static constexpr QRect kArea{300, 200, 240, 100};
+
+    ColourBlocks() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+        setGeometry(kArea);
+    }
+
+    static QColor colourAt(QPoint global) {
+        const int column = (global.x() - kArea.x()) / 80;
+        return column == 0 ? kRed : column == 1 ? kBlue : kDarkBlue;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(0, 0, 80, 100, kRed);
+        painter.fillRect(80, 0, 80, 100, kBlue);
+        painter.fillRect(160, 0, 80, 100, kDarkBlue);
+    }
+};
+
+class CaptureTest : public ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        ShellOptions options = defaultOptions();
+        options.registerHotKeys = true;
+        openWindow(options);
+        blocks = std::make_unique<ColourBlocks>();
+        blocks->show();
+        ASSERT_TRUE(waitFor([] { return capture::screenPixel({310, 210}) == kRed; })) << "blocks not shown";
+        ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+        // Something else on the clipboard, so that a copy shows.
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    }
+
+    void TearDown() override {
+        blocks.reset();
+        ShellWindowTest::TearDown();
+    }
+
+    capture::ColourPickerFeature& picker() const { return features->colourPicker(); }
+    ColourPickerWindow* pickerWindow() const { return picker().window(); }
+
+    // xdotool works in the display's own pixels.
+    QString x(int logical) const { return QString::number(qRound(logical * ratio)); }
+    bool moveTo(QPoint logical) const { return xdotool({"mousemove", x(logical.x()), x(logical.y())}); }
+
+    static QStringList fields(ColourPickerWindow* w) {
+        return {w->valueEdit()->text(), w->rgbEdit()->text(),  w->redEdit()->text(),
+                w->greenEdit()->text(), w->blueEdit()->text(), w->hexEdit()->text()};
+    }
+
+    // Saves what the display shows when QG_CAPTURE_SHOTS names a folder (for looking at, not checked).
+    static void shoot(const char* name) {
+        const QString folder = qEnvironmentVariable("QG_CAPTURE_SHOTS");
+        if (!folder.isEmpty()) {
+            spin(300);  // pending repaints reach the display first
+            QProcess::execute(QStringLiteral("import"),
+                              {"-window", "root", folder + u'/' + QString::fromUtf8(name) + ".png"});
+        }
+    }
+
+    QImage clipboardImage() const { return QGuiApplication::clipboard()->image(); }
+    QAction* item() const { return window->menu().colourPicker; }
+
+    // Closes a modal overlay that a failed step left open, so that its loop returns to the test.
+    struct OverlayGuard {
+        QPointer<QDialog> overlay;
+        ~OverlayGuard() {
+            if (overlay && overlay->isVisible()) {
+                overlay->done(QDialog::Rejected);
+            }
+        }
+    };
+
+    // From 350, 220 (red) to 410, 250 (blue) with the left button held, then a double click inside.
+    void dragRegion() {
+        auto* overlay = qobject_cast<capture::RegionScreenshot*>(QApplication::activeModalWidget());
+        ASSERT_NE(overlay, nullptr);
+        OverlayGuard guard{overlay};
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+        EXPECT_EQ(overlay->geometry(), QGuiApplication::primaryScreen()->virtualGeometry());
+        EXPECT_TRUE(waitFor([overlay] { return overlay->panel()->pos() == QPoint(10, 10); }));
+        ASSERT_TRUE(moveTo({350, 220}));
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(moveTo({380, 235}));
+        ASSERT_TRUE(moveTo({410, 250}));
+        ASSERT_TRUE(waitFor([overlay] {
+            return overlay->selection().edges() == capture::Edges{350, 220, 410, 250};
+        }));
+        EXPECT_TRUE(overlay->selection().buttonDown());
+        EXPECT_EQ(overlay->panel()->phase(), capture::SelectionPhase::Selecting);
+        shoot("region-overlay");
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(waitFor([overlay] { return overlay->selection().selectionMade(); }));
+        EXPECT_EQ(overlay->panel()->phase(), capture::SelectionPhase::Selected);
+        ASSERT_TRUE(moveTo({380, 235}));
+        ASSERT_TRUE(xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+        EXPECT_TRUE(waitFor([overlay] { return !overlay->isVisible(); }));
+        EXPECT_EQ(overlay->result(), QDialog::Accepted);
+        regionChecked = true;
+    }
+
+    // A right triangle over the red block: right, then down-left, then the release closes it.
+    void drawLasso() {
+        auto* overlay = qobject_cast<capture::FreeFormScreenshot*>(QApplication::activeModalWidget());
+        ASSERT_NE(overlay, nullptr);
+        OverlayGuard guard{overlay};
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+        ASSERT_TRUE(moveTo({310, 210}));
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        // Each corner is reached before the next move, which the window system would otherwise merge.
+        ASSERT_TRUE(moveTo({370, 210}));
+        ASSERT_TRUE(waitFor([overlay] { return overlay->trail().lastPoint() == QPoint(366, 210); }));
+        EXPECT_EQ(overlay->trail().points().size(), 14u);
+        ASSERT_TRUE(moveTo({310, 270}));
+        ASSERT_TRUE(waitFor([overlay] { return overlay->trail().points().size() > 14; }));
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        EXPECT_TRUE(waitFor([overlay] { return !overlay->isVisible(); }));
+        EXPECT_TRUE(overlay->copied());
+        lassoDrawn = true;
+    }
+
+    std::unique_ptr<ColourBlocks> blocks;
+    qreal ratio = 1;
+    bool regionChecked = false;
+    bool lassoDrawn = false;
+};
+
+TEST_F(CaptureTest, AltFOpensThePickerWithPickingOffAndTogglesIt) {
+    EXPECT_EQ(pickerWindow(), nullptr);  // built on first use
+    ASSERT_TRUE(xdotool({"key", "alt+f"}));
+    ASSERT_TRUE(waitFor([this] { return pickerWindow() != nullptr && pickerWindow()->isVisible(); }));
+    ColourPickerWindow* w = pickerWindow();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("屏幕取色截图工具"));
+    EXPECT_EQ(w->size(), QSize(238, 222));
+    EXPECT_EQ(w->toggleButton()->text(), QStringLiteral("开始取色"));
+    EXPECT_EQ(w->hint()->text(), QStringLiteral("按下ALT+F开始"));
+    EXPECT_FALSE(w->isPicking());
+    EXPECT_EQ(fields(w), QStringList({"", "", "", "", "", ""}));
+
+    ASSERT_TRUE(xdotool({"key", "alt+f"}));
+    ASSERT_TRUE(waitFor([w] { return w->isPicking(); }));
+    EXPECT_EQ(pickerWindow(), w);  // the open window is kept
+    EXPECT_EQ(w->toggleButton()->text(), QStringLiteral("结束取色"));
+    EXPECT_EQ(w->hint()->text(), QStringLiteral("按下ALT+F结束"));
+
+    ASSERT_TRUE(moveTo({340, 250}));
+    EXPECT_TRUE(waitFor([w] { return w->hexEdit()->text() == "#FF0000"; }));
+    EXPECT_EQ(fields(w), QStringList({"255", "255，0，0", "255", "0", "0", "#FF0000"}));
+    EXPECT_EQ(w->swatch()->palette().color(QPalette::Window), kRed);
+    shoot("picker");
+
+    ASSERT_TRUE(moveTo({500, 250}));
+    EXPECT_TRUE(waitFor([w] { return w->hexEdit()->text() == "#050AC8"; }));
+    EXPECT_EQ(fields(w), QStringList({"13109765", "5，10，200", "5", "10", "200", "#050AC8"}));
+
+    // The button toggles as Alt+F does; closing ends the window, and the next Alt+F builds a fresh one.
+    w->toggleButton()->click();
+    EXPECT_FALSE(w->isPicking());
+    EXPECT_EQ(w->toggleButton()->text(), QStringLiteral("开始取色"));
+    w->close();
+    EXPECT_FALSE(w->isPicking());
+    ASSERT_TRUE(xdotool({"key", "alt+f"}));
+    ASSERT_TRUE(waitFor([this] { return pickerWindow() != nullptr && pickerWindow()->isVisible(); }));
+    EXPECT_NE(pickerWindow(), w);
+    EXPECT_EQ(pickerWindow()->toggleButton()->text(), QStringLiteral("开始取色"));
+    EXPECT_EQ(fields(pickerWindow()), QStringList({"", "", "", "", "", ""}));
+}
+
+TEST_F(CaptureTest, TheToolsMenuAndTheAccountButtonOpenItPicking) {
+    QAction* item = window->menu().colourPicker;
+    QAction* button = features->siteAccounts().bar()->colourPickerAction();
+    for (QAction* action : {item, button}) {
+        ASSERT_TRUE(action->isEnabled()) << action->text().toStdString();
+        action->trigger();
+        ASSERT_NE(pickerWindow(), nullptr);
+        EXPECT_TRUE(pickerWindow()->isVisible());
+        EXPECT_TRUE(pickerWindow()->isPicking());
+        EXPECT_EQ(pickerWindow()->pos(), QPoint(50, 50));
+        // A second opening raises the same window.
+        ColourPickerWindow* first = pickerWindow();
+        action->trigger();
+        EXPECT_EQ(pickerWindow(), first);
+        first->close();
+    }
+}
+
+TEST_F(CaptureTest, ARegionDraggedAndDoubleClickedGoesToTheClipboardPixelForPixel) {
+    item()->trigger();
+    // The drag runs inside the overlay's own modal loop, which the button starts.
+    QTimer::singleShot(0, pickerWindow(), [this] { dragRegion(); });
+    pickerWindow()->regionButton()->click();
+    EXPECT_TRUE(regionChecked);
+
+    // 30 columns of red, then 31 of blue; 31 rows.
+    const QImage image = clipboardImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(61, 31) * ratio);
+    for (int row = 0; row < image.height(); ++row) {
+        for (int column = 0; column < image.width(); ++column) {
+            const QColor expected = column < 30 * ratio ? kRed : kBlue;
+            ASSERT_EQ(image.pixelColor(column, row), expected) << column << ", " << row;
+        }
+    }
+}
+
+TEST_F(CaptureTest, EscOnTheIdleRegionOverlayLeavesTheClipboardAlone) {
+    item()->trigger();
+    QTimer::singleShot(0, pickerWindow(), [] {
+        auto* overlay = qobject_cast<capture::RegionScreenshot*>(QApplication::activeModalWidget());
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_TRUE(waitFor([overlay] { return overlay->isVisible(); }));
+        ASSERT_TRUE(xdotool({"key", "Escape"}));
+        EXPECT_TRUE(waitFor([overlay] { return !overlay->isVisible(); }));
+    });
+    pickerWindow()->regionButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST_F(CaptureTest, ALassoCutsTheBlockWhiteOutside) {
+    item()->trigger();
+    QTimer::singleShot(0, pickerWindow(), [this] { drawLasso(); });
+    pickerWindow()->freeFormButton()->click();
+    EXPECT_TRUE(lassoDrawn);
+
+    // A right triangle with its right angle top-left over the red block.
+    const QImage image = clipboardImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    const QSize logical = image.size() / ratio;
+    EXPECT_GE(logical.width(), 50);
+    EXPECT_LE(logical.width(), 64);
+    // Inside, clear of the white rim along the two straight sides.
+    EXPECT_EQ(image.pixelColor(qRound(12 * ratio), qRound(12 * ratio)), kRed);
+    EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(image.width() - 10, image.height() - 10), QColor(Qt::white));
+}
+
+}  // namespace
+}  // namespace qg::shell::testing
