@@ -104,8 +104,13 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
     status_->setTextFormat(Qt::PlainText);
 
     scan_ = new ScanLoop(control_, *fetcher_, this);
-    connect(scan_, &ScanLoop::asking, this,
-            [this](int line, int) { progress_.asking(line, clock_.elapsed()); });
+    connect(scan_, &ScanLoop::asking, this, [this](int line, int) {
+        progress_.asking(line, clock_.elapsed());
+        if (!statusUpdate_.isActive()) {
+            status_->setText(progress_.text());
+            statusUpdate_.start();
+        }
+    });
     connect(scan_, &ScanLoop::rowsFound, this, [this](const QList<ScanRow>& rows) {
         pendingRows_.append(rows);
         if (!rowBatch_.isActive()) {

@@ -511,18 +511,26 @@ TEST_F(ScannerWindowTest, StartAfterPauseOrStopDuringARequestRunsOnInTheSameScan
 }
 
 TEST_F(ScannerWindowTest, TheStatusLineSaysWhichLineIsAskedAndHowTheScanEnded) {
-    auto during = std::make_shared<QString>();
-    serve([this, during](const QString& name) {
-        if (name == QLatin1String("b")) {
-            *during = window_->statusLine()->text();
-            QTimer::singleShot(0, button("pause"), &QPushButton::click);
+    window_->fetcher()->setDefaultTimeLimit(2s);
+    server_.setFallback([](const RecordedRequest& request) {
+        const QString name = qg::testing::askedName(request.target);
+        if (name == QLatin1String("c")) {
+            HttpReply hang;
+            hang.hang = true;
+            return hang;
         }
+        return qg::testing::registrarPage(name);
     });
-    window_->nameList()->setText(QStringLiteral("a\r\nb\r\nc\r\n"));
-    startAndWait();
-    EXPECT_TRUE(during->startsWith(QStringLiteral("第 "))) << during->toStdString();
-    EXPECT_TRUE(during->contains(QStringLiteral(" / 3 行"))) << during->toStdString();
-    EXPECT_EQ(window_->statusLine()->text(), QStringLiteral("已暂停：再按“开始”从第 3 行继续"));
+    window_->nameList()->setText(QStringLiteral("a\r\nb\r\nc\r\nd\r\n"));
+    button("start")->click();
+    ASSERT_TRUE(server_.waitForRequests(3));
+    // While the reply for line 3 is awaited, the status line names line 3 of 4.
+    EXPECT_TRUE(qg::testing::waitFor([this] {
+        return window_->statusLine()->text().startsWith(QStringLiteral("第 3 / 4 行"));
+    })) << window_->statusLine()->text().toStdString();
+    button("pause")->click();
+    ASSERT_TRUE(qg::testing::waitFor([this] { return !window_->scanControl().isRunning(); }));
+    EXPECT_EQ(window_->statusLine()->text(), QStringLiteral("已暂停：再按“开始”从第 4 行继续"));
     EXPECT_TRUE(dialogs_.messages.isEmpty()) << "the end of a scan is no message box";
 }
 
