@@ -20,6 +20,14 @@ FavoritesPane* FavoritesSession::open(FavoritesHost& host, QWidget* frame) {
                               QStringLiteral("提示"), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning);
     }
+    // One message for whatever else kept the store from opening or from taking changes; the files stay
+    // as they are, and the browser works on without favorites.
+    if (const QString problems = store_.fileProblems(); !problems.isEmpty()) {
+        platform::showMessage(
+            dialogs_, frame->window(),
+            QStringLiteral("收藏夹不可用：\n%1\n\n文件未作改动，浏览不受影响。").arg(problems),
+            QStringLiteral("提示"), platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+    }
     pane_ = new FavoritesPane(store_, dialogs_, host, frame);
     QLayout* layout = frame->layout();
     if (layout == nullptr) {

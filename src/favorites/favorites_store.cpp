@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include "accounts/keyed_file.h"
 #include "favorites/database_use_lock.h"
@@ -52,40 +54,99 @@ FavoritesStore::FavoritesStore() = default;
 
 FavoritesStore::~FavoritesStore() = default;
 
+namespace {
+
+// Why a file cannot be read or written, as far as its permissions tell; empty when they allow both.
+QString permissionProblem(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        return QStringLiteral("文件不存在");
+    }
+    if (!file.isFile()) {
+        return QStringLiteral("不是文件");
+    }
+    if (!file.isReadable()) {
+        return QStringLiteral("没有读取权限");
+    }
+    if (!file.isWritable()) {
+        return QStringLiteral("文件只读");
+    }
+    // SQLite writes its journal beside the file.
+    if (!QFileInfo(file.absolutePath()).isWritable()) {
+        return QStringLiteral("所在文件夹不可写");
+    }
+    return {};
+}
+
+QString problemLine(const QString& path, const QString& reason) {
+    return QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+}  // namespace
+
 bool FavoritesStore::openStore() {
     const QString settingsPath = settingsFilePath();
     const QString password = platform::QuillgateSettings::load().settingsPassword;
     const QString stored = accounts::KeyedFile::readValue(settingsPath, password, settingsSection(),
                                                           databaseLocationKey(), QString());
     const QString path = databasePathForLocation(stored);
-    accounts::KeyedFile::writeValue(settingsPath, password, settingsSection(), databaseLocationKey(),
-                                    defaultDatabaseLocation());
+    QStringList problems;
+    if (!accounts::KeyedFile::writeValue(settingsPath, password, settingsSection(), databaseLocationKey(),
+                                         defaultDatabaseLocation())) {
+        QString reason;
+        if (QFileInfo::exists(settingsPath)) {
+            reason = permissionProblem(settingsPath);
+        } else if (!QFileInfo(QFileInfo(settingsPath).absolutePath()).isWritable()) {
+            reason = QStringLiteral("所在文件夹不可写");
+        }
+        problems.append(problemLine(
+            settingsPath, QStringLiteral("不能写入（%1）")
+                              .arg(reason.isEmpty() ? QStringLiteral("磁盘已满或文件已损坏") : reason)));
+    }
     if (!QFileInfo::exists(path)) {
         // Always at the default place: a missing file elsewhere stays missing and the open below fails.
         SqliteDatabase::createEmpty(defaultDatabasePath());
     }
-    return openDatabase(path);
+    const bool opened = openDatabase(path);
+    problems.append(fileProblems_);
+    problems.removeAll(QString());
+    fileProblems_ = problems.join(u'\n');
+    return opened;
 }
 
 bool FavoritesStore::openDatabase(const QString& path) {
     close();
     databasePath_ = path;
     readOnly_ = false;
+    fileProblems_.clear();
     removeLeftoverCompactionFiles(path);
     // The mark first: once held, no compaction replaces the file that the connection below opens.
     DatabaseUseLock::SharedUse use = DatabaseUseLock::shared(path, useLockPatience_);
     if (use.lock == nullptr) {
         openOutcome_ = use.heldElsewhere ? OpenOutcome::InUse : OpenOutcome::Failed;
+        if (!use.heldElsewhere) {
+            const QString reason = permissionProblem(path);
+            fileProblems_ = problemLine(
+                path,
+                QStringLiteral("不能打开（%1）").arg(reason.isEmpty() ? QStringLiteral("无法读写") : reason));
+        }
         return false;
     }
     database_ = SqliteDatabase::openExisting(path);
     if (database_ == nullptr) {
         openOutcome_ = OpenOutcome::Failed;
+        const QString reason = permissionProblem(path);
+        fileProblems_ = problemLine(
+            path, QStringLiteral("不能打开（%1）")
+                      .arg(reason.isEmpty() ? QStringLiteral("不是收藏夹数据库，或文件已损坏") : reason));
         return false;
     }
     inUse_ = std::move(use.lock);
     openOutcome_ = OpenOutcome::Opened;
     readOnly_ = database_->isReadOnly();
+    if (const QString reason = permissionProblem(path); !readOnly_ && !reason.isEmpty()) {
+        fileProblems_ = problemLine(path, QStringLiteral("只能查看，不能修改（%1）").arg(reason));
+    }
     return true;
 }
 

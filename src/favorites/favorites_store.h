@@ -50,6 +50,9 @@ public:
     bool openDatabase(const QString& path);
     // Why the last openStore or openDatabase failed.
     OpenOutcome openOutcome() const { return openOutcome_; }
+    // For the user: each file the last openStore or openDatabase could not open or write, named with the
+    // reason, one per line; empty when all was well. An open that found the file in use says nothing here.
+    QString fileProblems() const { return fileProblems_; }
     // How long an open waits for another program's compaction of the file to end.
     void setUseLockPatience(std::chrono::milliseconds patience) { useLockPatience_ = patience; }
 
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<DatabaseUseLock> inUse_;  // declared first: released after the connection is closed
     std::unique_ptr<SqliteDatabase> database_;
     QString databasePath_;
+    QString fileProblems_;
     OpenOutcome openOutcome_ = OpenOutcome::Failed;
     bool readOnly_ = false;
     // Compacting a file of a hundred thousand links takes some seconds.

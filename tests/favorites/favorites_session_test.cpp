@@ -71,6 +71,30 @@ TEST_F(FavoritesSessionStartTest, AFileThatACompactionKeepsIsReportedAndTheNextS
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 1);
 }
 
+TEST_F(FavoritesSessionStartTest, AGarbageFileIsNamedWithTheReasonOnceAndKeptAsItWas) {
+    const QByteArray garbage(4096, '\x5a');
+    {
+        QFile file(defaultDatabasePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(garbage);
+    }
+    FavoritesSession session(dialogs);
+    QTreeWidget* tree = openSession(session);
+    EXPECT_FALSE(session.store().isOpen());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString text = dialogs.messages[0].text;
+    EXPECT_TRUE(text.contains(defaultDatabasePath())) << text.toStdString();
+    EXPECT_TRUE(text.contains(u8("不是收藏夹数据库"))) << text.toStdString();
+    EXPECT_EQ(dialogs.messages[0].icon, qg::platform::MessageIcon::Warning);
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);  // only the root
+    // Nothing of it was changed, not even at shutdown.
+    session.closeDatabase();
+    session.compactDatabase();
+    QFile file(defaultDatabasePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
+}
+
 TEST_F(FavoritesSessionStartTest, AFileOfANewerVersionIsShownReadOnlyWithAMessage) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(defaultDatabasePath()).constData(), &db), SQLITE_OK);
