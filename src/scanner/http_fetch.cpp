@@ -93,6 +93,13 @@ HttpFetcher::HttpFetcher(QObject* parent) : QObject(parent), cookieJarPath_(plat
     timeLimit_.setSingleShot(true);
     timeLimit_.setTimerType(Qt::PreciseTimer);
     connect(&timeLimit_, &QTimer::timeout, this, [this] {
+        // A reply whose last bytes are already here has finished: it is used, not dropped for the time.
+        if (socket_ && reader_ && socket_->bytesAvailable() > 0) {
+            onReadyRead();
+            if (!busy_) {
+                return;
+            }
+        }
         const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(
             std::chrono::milliseconds(timeLimit_.interval()));
         finish(FetchFailure::TimedOut, QStringLiteral("%1 秒内没有回复").arg(seconds.count()));
