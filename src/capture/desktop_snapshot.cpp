@@ -8,17 +8,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/desktop_root.h"
+
 namespace qg::capture {
 
 namespace {
 
-// The part of one monitor inside local (relative to the monitor's top-left), as it is displayed.
-QPixmap grabOf(QScreen* screen, QRect local) {
-    // On X11 every monitor is part of one root window, which the platform grabs from in root coordinates.
-    const QPoint origin =
-        QGuiApplication::platformName() == QLatin1String("xcb") ? screen->geometry().topLeft() : QPoint(0, 0);
-    return screen->grabWindow(0, origin.x() + local.x(), origin.y() + local.y(), local.width(),
-                              local.height());
+// What screen shows inside global (desktop coordinates), as it is displayed.
+QPixmap grabOf(QScreen* screen, QRect global) {
+    // Where one window spans all monitors (X11's root), it is grabbed in desktop coordinates, which mean
+    // the same in every Qt version; elsewhere the screen itself, relative to its top-left.
+    if (const WId root = platform::desktopRootWindow()) {
+        return screen->grabWindow(root, global.x(), global.y(), global.width(), global.height());
+    }
+    const QPoint local = global.topLeft() - screen->geometry().topLeft();
+    return screen->grabWindow(0, local.x(), local.y(), global.width(), global.height());
 }
 
 // The pointer as the desktop shows it, hot spot at the point (a plain arrow: the system's cursor image is
@@ -67,7 +71,7 @@ DesktopSnapshot takeDesktopSnapshot(bool includePointer) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect geometry = screen->geometry();
-        const QPixmap grab = grabOf(screen, QRect(QPoint(0, 0), geometry.size()));
+        const QPixmap grab = grabOf(screen, geometry);
         painter.drawPixmap(QRect(geometry.topLeft() - snapshot.bounds.topLeft(), geometry.size()), grab);
     }
     if (includePointer) {
@@ -81,7 +85,7 @@ std::optional<QColor> screenPixel(QPoint global) {
     if (screen == nullptr) {
         return std::nullopt;
     }
-    const QPixmap grab = grabOf(screen, QRect(global - screen->geometry().topLeft(), QSize(1, 1)));
+    const QPixmap grab = grabOf(screen, QRect(global, QSize(1, 1)));
     if (grab.isNull()) {
         return std::nullopt;
     }
