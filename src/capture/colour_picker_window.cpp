@@ -20,11 +20,11 @@ namespace {
 
 constexpr int kSampleIntervalMs = 100;
 
+// Labels draw no background of their own: the window shows through.
 QLabel* transparentLabel(QWidget* parent, const QString& text, QRect geometry) {
     auto* label = new QLabel(text, parent);
     label->setGeometry(geometry);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
 }
 

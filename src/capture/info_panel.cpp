@@ -11,7 +11,7 @@ InfoPanel::InfoPanel(QWidget* overlay) : QWidget(overlay), picture_(QStringLiter
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void InfoPanel::show(QColor pixel, SelectionPhase phase) {
+void InfoPanel::report(QColor pixel, SelectionPhase phase) {
     if (pixel == pixel_ && phase == phase_) {
         return;
     }

@@ -16,7 +16,7 @@ class InfoPanel : public QWidget {
 public:
     explicit InfoPanel(QWidget* overlay);
 
-    void show(QColor pixel, SelectionPhase phase);
+    void report(QColor pixel, SelectionPhase phase);
     QColor pixel() const { return pixel_; }
     SelectionPhase phase() const { return phase_; }
 

@@ -130,7 +130,7 @@ void RegionScreenshot::afterMouse(QPoint global) {
         panel_->move(dodgedPanelLeft(global.x(), snapshot_.bounds, panel_->width()) - snapshot_.bounds.left(),
                      panel_->y());
     }
-    panel_->show(screenPixel(global).value_or(panel_->pixel()), selection_.phase());
+    panel_->report(screenPixel(global).value_or(panel_->pixel()), selection_.phase());
 }
 
 void RegionScreenshot::follow(const RegionSelection::Outcome& outcome) {
