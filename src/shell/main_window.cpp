@@ -28,6 +28,8 @@
 #include "shell/downloads.h"
 #include "shell/drop_down_tool_button.h"
 #include "shell/search_address.h"
+#include "shell/session_file.h"
+#include "shell/session_keeper.h"
 #include "shell/splitter_bar.h"
 #include "shell/tab_manager.h"
 #include "shell/window_layout.h"
@@ -114,6 +116,7 @@ void MainWindow::buildTabArea(QWidget* client) {
     connect(tabs_, &TabManager::currentTabChanged, this, &MainWindow::onTabChanged);
     connect(tabs_, &TabManager::tabClosed, this, [this](const QString& url) { history_->addItem(url); });
     connect(tabs_, &TabManager::relayoutRequested, this, &MainWindow::relayout);
+    session_ = new SessionKeeper(*tabs_, dialogs_, this, sessionFilePath());
 
     favoritesFrame_ = named(new QFrame(strip), "外形框1", QRect(0, 24, 256, 650));
     favoritesFrame_->setFrameShape(QFrame::StyledPanel);

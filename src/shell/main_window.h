@@ -44,6 +44,7 @@ class DocumentHook;
 class Downloads;
 class DropDownToolButton;
 class FindBar;
+class SessionKeeper;
 class SplitterBar;
 class TabManager;
 
@@ -113,6 +114,7 @@ public:
     void openFindBar();
     FindBar* findBar() const { return findBar_; }
     Downloads& downloads() const { return *downloads_; }
+    SessionKeeper& session() const { return *session_; }
     // Selects the tab offset places after the selected one, round the ends.
     void selectTabBy(int offset);
     void focusAddressBox();
@@ -216,6 +218,7 @@ private:
     QHash<int, HotKey> hotKeyIds_;
     Downloads* downloads_ = nullptr;
     FindBar* findBar_ = nullptr;
+    SessionKeeper* session_ = nullptr;
 
     // Shell state.
     QPointer<BrowserView> targetBrowser_;

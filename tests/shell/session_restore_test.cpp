@@ -1,0 +1,91 @@
+// The crash-proof session end to end: a killed run's tabs are offered at the next start and load again; a
+// clean exit leaves nothing to offer; a declined offer is replaced by the new run's tabs.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "shell/session_file.h"
+#include "shell/session_keeper.h"
+#include "shell/tab_manager.h"
+#include "shell_window_fixture.h"
+
+namespace qg::shell::testing {
+namespace {
+
+class SessionRestoreTest : public ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        servePage("/a.html", QStringLiteral("Page A"), "<p>A</p>");
+        servePage("/b.html", QStringLiteral("Page B"), "<p>B</p>");
+        servePage("/c.html", QStringLiteral("Page C"), "<p>C</p>");
+        setHomePage(url("/a.html"));
+    }
+
+    static QStringList sessionOnDisk() { return readLeftBehindSession(sessionFilePath()); }
+    QStringList loadedAddresses() const {
+        QStringList addresses;
+        for (int i = 0; i < tabCount(); ++i) {
+            addresses.append(browser(i)->url().toString());
+        }
+        return addresses;
+    }
+};
+
+TEST_F(SessionRestoreTest, AKilledRunsTabsAreOfferedAndLoadAgain) {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QString::fromUtf8(QUILLGATE_BINARY), {url("/b.html"), url("/c.html")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const QStringList expected = {url("/a.html"), url("/b.html"), url("/c.html")};
+    // Spinning here also serves the program's pages.
+    EXPECT_TRUE(waitFor([&] { return sessionOnDisk() == expected; }, 60000))
+        << sessionOnDisk().join(' ').toStdString();
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_EQ(sessionOnDisk(), expected);
+
+    dialogs.messageAnswers.enqueue(platform::MessageAnswer::Yes);
+    openWindow();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.at(0).text.contains(QStringLiteral(" 3 ")));
+    EXPECT_EQ(dialogs.messages.at(0).buttons, platform::MessageButtons::YesNo);
+    ASSERT_EQ(tabCount(), 4);  // the home page, then the three
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_TRUE(waitForLoad(browser(i), expected.at(i - 1)));
+    }
+    // The new run keeps its own four from now on; a clean end leaves nothing.
+    EXPECT_TRUE(waitFor([&] { return sessionOnDisk().size() == 4; }));
+    window->close();
+    EXPECT_FALSE(QFile::exists(sessionFilePath()));
+}
+
+TEST_F(SessionRestoreTest, ACleanExitLeavesNothingToOffer) {
+    openWindow();
+    ASSERT_TRUE(waitForLoad(browser(0), url("/a.html")));
+    window->openInNewTab(url("/b.html"));
+    EXPECT_TRUE(waitFor([&] { return sessionOnDisk() == QStringList({url("/a.html"), url("/b.html")}); }));
+    window->close();
+    EXPECT_FALSE(QFile::exists(sessionFilePath()));
+    window.reset();
+    features.reset();
+
+    // No question may come: the scripted dialogs fail the test on one.
+    openWindow();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(tabCount(), 1);
+}
+
+TEST_F(SessionRestoreTest, ADeclinedOfferOpensNothingAndTheFileTakesTheNewTabs) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sessionFilePath()).absolutePath()));
+    ASSERT_TRUE(writeSession(sessionFilePath(), {url("/b.html"), url("/c.html")}));
+    dialogs.messageAnswers.enqueue(platform::MessageAnswer::No);
+    openWindow();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(tabCount(), 1);
+    EXPECT_TRUE(waitFor([&] { return sessionOnDisk() == QStringList({url("/a.html")}); }));
+}
+
+}  // namespace
+}  // namespace qg::shell::testing
