@@ -115,7 +115,8 @@ protected:
         }
     };
 
-    // From 350, 220 (red) to 410, 250 (blue) with the left button held, then a double click inside.
+    // From 350, 220 (red) to 410, 250 (blue) with the left button held, then a double click inside, or
+    // with finishByKeys two presses of the right arrow key and Enter.
     void dragRegion() {
         auto* overlay = qobject_cast<capture::RegionScreenshot*>(QApplication::activeModalWidget());
         ASSERT_NE(overlay, nullptr);
@@ -123,6 +124,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
         EXPECT_EQ(overlay->geometry(), QGuiApplication::primaryScreen()->virtualGeometry());
         EXPECT_TRUE(waitFor([overlay] { return overlay->panel()->pos() == QPoint(10, 10); }));
+        // The panel moves out of the pointer's way, to the other half of the desktop.
+        ASSERT_TRUE(moveTo({50, 50}));
+        const int otherSide = overlay->width() - overlay->panel()->width() - 8;
+        EXPECT_TRUE(waitFor([overlay, otherSide] { return overlay->panel()->x() == otherSide; }));
         ASSERT_TRUE(moveTo({350, 220}));
         ASSERT_TRUE(xdotool({"mousedown", "1"}));
         ASSERT_TRUE(moveTo({380, 235}));
@@ -136,8 +141,13 @@ protected:
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
         ASSERT_TRUE(waitFor([overlay] { return overlay->selection().selectionMade(); }));
         EXPECT_EQ(overlay->panel()->phase(), capture::SelectionPhase::Selected);
-        ASSERT_TRUE(moveTo({380, 235}));
-        ASSERT_TRUE(xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+        EXPECT_EQ(overlay->cursor().shape(), Qt::SizeFDiagCursor);  // over the bottom-right handle
+        if (finishByKeys) {
+            ASSERT_TRUE(xdotool({"key", "Right", "Right", "Return"}));
+        } else {
+            ASSERT_TRUE(moveTo({380, 235}));
+            ASSERT_TRUE(xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+        }
         EXPECT_TRUE(waitFor([overlay] { return !overlay->isVisible(); }));
         EXPECT_EQ(overlay->result(), QDialog::Accepted);
         regionChecked = true;
@@ -165,6 +175,7 @@ protected:
 
     std::unique_ptr<ColourBlocks> blocks;
     qreal ratio = 1;
+    bool finishByKeys = false;
     bool regionChecked = false;
     bool lassoDrawn = false;
 };
@@ -243,6 +254,21 @@ TEST_F(CaptureTest, ARegionDraggedAndDoubleClickedGoesToTheClipboardPixelForPixe
             const QColor expected = column < 30 * ratio ? kRed : kBlue;
             ASSERT_EQ(image.pixelColor(column, row), expected) << column << ", " << row;
         }
+    }
+}
+
+TEST_F(CaptureTest, ArrowKeysMoveTheRegionAndEnterCopiesIt) {
+    item()->trigger();
+    finishByKeys = true;
+    QTimer::singleShot(0, pickerWindow(), [this] { dragRegion(); });
+    pickerWindow()->regionButton()->click();
+    EXPECT_TRUE(regionChecked);
+
+    // Two pixels further right: 28 columns of red, then 33 of blue.
+    const QImage image = clipboardImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(61, 31) * ratio);
+    for (int column = 0; column < image.width(); ++column) {
+        ASSERT_EQ(image.pixelColor(column, image.height() / 2), column < 28 * ratio ? kRed : kBlue) << column;
     }
 }
 
