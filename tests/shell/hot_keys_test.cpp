@@ -54,8 +54,8 @@ TEST_P(HotKeysTest, ATypedKeyReachesTheDispatcher) {
     expected << HotKey::F9;
     EXPECT_TRUE(waitFor([&] { return received.size() >= expected.size(); }));
     EXPECT_EQ(received, expected);
-    // No module exists yet: the function keys answer so (the last answer is the closing F9's); Alt+F goes
-    // to the (not yet present) picker.
+    // No module is current: the function keys answer so (the last answer is the closing F9's); Alt+F goes
+    // to the colour picker, which asks nothing.
     QStringList messages;
     if (c.expected && *c.expected != HotKey::AltF) {
         messages << "没有模块！";
