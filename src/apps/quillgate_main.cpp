@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <cstdio>
 
 #include "apps/quillgate_features.h"
@@ -11,7 +13,11 @@
 #include "platform/web_engine_environment.h"
 #include "shell/main_window.h"
 #include "shell/qt_translations.h"
+#include "shell/shared_cookie_loader.h"
 #include "shell/tab_manager.h"
+
+// Where start-up spends its time: QT_LOGGING_RULES="quillgate.startup.debug=true" quillgate
+Q_LOGGING_CATEGORY(startUp, "quillgate.startup", QtWarningMsg)
 
 namespace {
 
@@ -38,8 +44,11 @@ QStringList addressesOfCommandLine(const QStringList& arguments) {
 }
 
 // Each address in a new tab; the first one refused by the 15-tab rule (its message shown once) ends the
-// list.
+// list. The shared jar's cookies for them go in first, should the jar still be loading.
 void openAddresses(qg::shell::MainWindow& window, const QStringList& addresses) {
+    if (qg::shell::SharedCookieLoader* cookies = qg::shell::SharedCookieLoader::of(window.profile())) {
+        cookies->loadFor(addresses);
+    }
     for (const QString& address : addresses) {
         if (window.tabs().openInNewTab(address) == nullptr) {
             break;
@@ -50,8 +59,14 @@ void openAddresses(qg::shell::MainWindow& window, const QStringList& addresses) 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    const auto trace = [&sinceStart](const char* step) {
+        qCDebug(startUp, "%6lld ms  %s", static_cast<long long>(sinceStart.elapsed()), step);
+    };
     qg::platform::prepareWebEngineEnvironment();
     QApplication app(argc, argv);
+    trace("application");
     // Every file is read and written in GBK: without the codecs they would silently come out empty.
     if (qg::platform::QtDialogs codecDialogs; !qg::platform::confirmGbkTextAvailable(codecDialogs)) {
         return 1;
@@ -96,6 +111,7 @@ int main(int argc, char* argv[]) {
             break;
     }
 
+    trace("instance socket");
     qg::platform::ensureProgramFolders();
 
     qg::platform::QtDialogs dialogs;
@@ -103,9 +119,23 @@ int main(int argc, char* argv[]) {
     qg::favorites::FavoritesSession favorites(dialogs);
 
     qg::shell::MainWindow window(dialogs);
+    trace("main window made");
     qg::apps::QuillgateFeatures features(window, &favorites);
+    trace("features made");
     window.show();
+    trace("window shown, start-up sequence run");
     openAddresses(window, addresses);
+    if (startUp().isDebugEnabled()) {
+        QObject::connect(&window, &QWidget::windowTitleChanged, &window, [trace](const QString& title) {
+            trace(qPrintable(QStringLiteral("window title: ") + title));
+        });
+        QObject::connect(&window, &qg::shell::MainWindow::startUpFinished, &window,
+                         [trace] { trace("maker's site reads done"); });
+        if (auto* cookies = qg::shell::SharedCookieLoader::of(window.profile())) {
+            QObject::connect(cookies, &qg::shell::SharedCookieLoader::done, &window,
+                             [trace] { trace("shared cookie jar loaded"); });
+        }
+    }
     QObject::connect(&listener, &qg::platform::InstanceListener::addressesReceived, &window,
                      [&window](const QStringList& handedOver) {
                          if (window.isMinimized()) {

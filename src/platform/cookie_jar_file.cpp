@@ -48,11 +48,15 @@ QByteArray flag(bool on) {
 
 QList<QNetworkCookie> readCookieJar(const QString& path, const QDateTime& now) {
     QFile file(path);
-    QList<QNetworkCookie> cookies;
     if (!file.open(QIODevice::ReadOnly)) {
-        return cookies;
+        return {};
     }
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    return readCookieJarText(file.readAll(), now);
+}
+
+QList<QNetworkCookie> readCookieJarText(const QByteArray& text, const QDateTime& now) {
+    QList<QNetworkCookie> cookies;
+    const QList<QByteArray> lines = text.split('\n');
     for (QByteArray line : lines) {
         if (line.endsWith('\r')) {
             line.chop(1);

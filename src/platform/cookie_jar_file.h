@@ -19,6 +19,9 @@ namespace qg::platform {
 // subdomains too one with a leading dot; an empty path reads as "/".
 QList<QNetworkCookie> readCookieJar(const QString& path,
                                     const QDateTime& now = QDateTime::currentDateTimeUtc());
+// The same for lines of a jar file already read (whole lines).
+QList<QNetworkCookie> readCookieJarText(const QByteArray& text,
+                                        const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 // Replaces the jar file with these cookies (atomically; only the user may read it). Cookies that cannot be
 // written as one line of the file (a tab or line break in a field, no name, a domain of dots only or one

@@ -1,18 +1,15 @@
 #include "shell/browser_profile.h"
 
 #include <QFile>
-#include <QNetworkCookie>
 #include <QString>
-#include <QUrl>
-#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
 #include "platform/app_paths.h"
-#include "platform/cookie_jar_file.h"
 #include "shell/browser_page.h"
+#include "shell/shared_cookie_loader.h"
 
 namespace qg::shell {
 
@@ -67,24 +64,9 @@ QWebEngineProfile* createBrowserProfile(QObject* parent) {
     auto* profile = new QWebEngineProfile(QStringLiteral("quillgate"), parent);
     profile->setPersistentStoragePath(platform::programPath(QStringLiteral("Data/WebEngine")));
     profile->setCachePath(platform::programPath(QStringLiteral("Data/WebEngine/Cache")));
-    loadSharedCookies(profile, platform::sharedCookieJarPath());
+    // Its cookies go in while the first page loads (see SharedCookieLoader).
+    new SharedCookieLoader(profile, platform::sharedCookieJarPath());
     return profile;
-}
-
-void loadSharedCookies(QWebEngineProfile* profile, const QString& jarPath) {
-    for (QNetworkCookie cookie : platform::readCookieJar(jarPath)) {
-        if (cookie.domain().startsWith(u'.')) {
-            profile->cookieStore()->setCookie(cookie);
-            continue;
-        }
-        // A host-only cookie: no domain of its own, the host given as its origin.
-        QUrl origin;
-        origin.setScheme(cookie.isSecure() ? QStringLiteral("https") : QStringLiteral("http"));
-        origin.setHost(cookie.domain());
-        origin.setPath(cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path());
-        cookie.setDomain(QString());
-        profile->cookieStore()->setCookie(cookie, origin);
-    }
 }
 
 }  // namespace qg::shell

@@ -9,12 +9,9 @@ class QWebEngineProfile;
 
 namespace qg::shell {
 
-// The one web profile of quillgate: cookies, cache and local storage kept below the program folder. The
-// cookies of the shared cookie jar are loaded into it.
+// The one web profile of quillgate: cookies, cache and local storage kept below the program folder. It
+// carries the SharedCookieLoader of the shared cookie jar, which start-up drives.
 QWebEngineProfile* createBrowserProfile(QObject* parent = nullptr);
-
-// Puts the cookies of the per-user cookie jar file (written by domain-scanner) into the profile.
-void loadSharedCookies(QWebEngineProfile* profile, const QString& jarPath);
 
 struct PageScript {
     QString name;

@@ -14,6 +14,7 @@
 #include "platform/global_hot_keys.h"
 #include "shell/browser_view.h"
 #include "shell/main_window.h"
+#include "shell/shared_cookie_loader.h"
 #include "shell/session_keeper.h"
 #include "shell/tab_manager.h"
 #include "shell/update_check.h"
@@ -60,7 +61,10 @@ void MainWindow::onMainWindowCreated() {
     // 2. The home page, also the text of the address box.
     homePage_ = settings_.homePage;
     address_->setEditText(homePage_);
-    // 3. The first tab browser.
+    // 3. The first tab browser, with the shared jar's cookies for its page (the rest follow that page).
+    if (SharedCookieLoader* cookies = SharedCookieLoader::of(profile_)) {
+        cookies->loadFor({homePage_});
+    }
     tabs_->createFirstBrowser(homePage_);
     relayout();
     // 4. The favorites pane's height (set only here).
@@ -89,6 +93,9 @@ void MainWindow::startMakersSiteReads() {
         return;
     }
     makersSiteReadsStarted_ = true;
+    if (SharedCookieLoader* cookies = SharedCookieLoader::of(profile_)) {
+        cookies->loadRest();
+    }
     // The tabs a crashed run left, offered once the first page is on its way.
     session_->start();
     // 7. The counter page, in a page that is never shown.
