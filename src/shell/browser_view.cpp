@@ -1,6 +1,7 @@
 #include "shell/browser_view.h"
 
 #include <QChildEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWebChannel>
 #include <QWebEngineLoadingInfo>
@@ -93,6 +94,10 @@ bool BrowserView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         emit pagePressed();
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        stop();  // as every browser does; the page still gets the key
     }
     return QWebEngineView::eventFilter(watched, event);
 }

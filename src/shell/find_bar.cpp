@@ -110,6 +110,10 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
             find(!(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
+        if (key->key() == Qt::Key_Escape) {
+            closeBar();
+            return true;
+        }
     }
     return QFrame::eventFilter(watched, event);
 }

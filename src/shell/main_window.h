@@ -144,7 +144,6 @@ private:
     void buildTabArea(QWidget* client);
     void connectMenu();
     void installBrowserKeys();
-    void onEscape();
     void placeFindBar();
 
     // Start-up and shutdown.

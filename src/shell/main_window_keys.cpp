@@ -1,5 +1,6 @@
-// The browser's own keys, for the main window only: tabs, address box, reload, stop, history, find and
-// zoom. None is one of the global hot keys (F8, F9, F10, Alt+F) or a menu item's key (F11, F12, Ctrl+W).
+// The browser's own keys, for the main window only: tabs, address box, reload, history, find and zoom.
+// Esc is no shortcut: pages and the find bar get it (a browser stops its page on it). None is one of the
+// global hot keys (F8, F9, F10, Alt+F) or a menu item's key (F11, F12, Ctrl+W).
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,7 +30,6 @@ void MainWindow::installBrowserKeys() {
          [this] { selectTabBy(-1); }},
         {{QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)},
          [this] { toolbar_.refresh->trigger(); }},
-        {{QKeySequence(Qt::Key_Escape)}, [this] { onEscape(); }},
         {{QKeySequence(Qt::ALT | Qt::Key_Left)}, [this] { toolbar_.back->trigger(); }},
         {{QKeySequence(Qt::ALT | Qt::Key_Right)}, [this] { toolbar_.forward->trigger(); }},
         {{QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { openFindBar(); }},
@@ -66,15 +66,6 @@ void MainWindow::zoomTarget(int direction) {
         browser->setZoomFactor(zoomStep(browser->zoomFactor(), direction));
         showStatusText(QStringLiteral("缩放 %1%").arg(qRound(browser->zoomFactor() * 100)));
     }
-}
-
-void MainWindow::onEscape() {
-    // Esc in the find bar closes it; anywhere else it stops the page.
-    if (findBar_ != nullptr && findBar_->isVisible() && findBar_->isAncestorOf(focusWidget())) {
-        findBar_->closeBar();
-        return;
-    }
-    toolbar_.stop->trigger();
 }
 
 void MainWindow::openFindBar() {

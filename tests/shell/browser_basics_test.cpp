@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -297,6 +298,26 @@ TEST_F(BrowserBasicsTest, EachKeyDoesItsCommand) {
         }
         ASSERT_TRUE(key(QString::fromUtf8(row.keys)));
         EXPECT_TRUE(waitFor(row.done));
+    }
+}
+
+TEST_F(BrowserBasicsTest, NoKeyOfTheBrowserIsAGlobalHotKeyOrAMenuKey) {
+    openAt("/a.html");
+    QList<QKeySequence> taken = {QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F9),
+                                 QKeySequence(Qt::Key_F10), QKeySequence(Qt::ALT | Qt::Key_F)};
+    for (const QAction* action : window->findChildren<QAction*>()) {
+        if (!action->shortcut().isEmpty()) {
+            taken.append(action->shortcut());
+        }
+    }
+    const QList<QShortcut*> keys = window->findChildren<QShortcut*>();
+    EXPECT_GE(keys.size(), 16);
+    QList<QKeySequence> seen;
+    for (const QShortcut* key : keys) {
+        SCOPED_TRACE(key->key().toString().toStdString());
+        EXPECT_FALSE(taken.contains(key->key()));
+        EXPECT_FALSE(seen.contains(key->key()));  // two for one key would both be dead
+        seen.append(key->key());
     }
 }
 
