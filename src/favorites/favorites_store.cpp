@@ -91,7 +91,10 @@ bool FavoritesStore::openStore() {
                                                           databaseLocationKey(), QString());
     const QString path = databasePathForLocation(stored);
     QStringList problems;
-    if (!accounts::KeyedFile::writeValue(settingsPath, password, settingsSection(), databaseLocationKey(),
+    // Written only when it says something else: sealing the file again costs a key derivation at every
+    // start, for the same content.
+    if (stored != defaultDatabaseLocation() &&
+        !accounts::KeyedFile::writeValue(settingsPath, password, settingsSection(), databaseLocationKey(),
                                          defaultDatabaseLocation())) {
         QString reason;
         if (QFileInfo::exists(settingsPath)) {

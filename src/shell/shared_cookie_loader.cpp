@@ -2,11 +2,11 @@
 
 #include <QFile>
 #include <QNetworkCookie>
-#include <QSet>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
+#include <algorithm>
 
 #include "platform/cookie_jar_file.h"
 
@@ -34,8 +34,8 @@ void setCookies(QWebEngineProfile* profile, const QList<QNetworkCookie>& cookies
     }
 }
 
-// The domain field of a jar line, without the HTTP-only mark and leading dots, in lower case.
-QByteArray lineDomain(QByteArrayView line) {
+// The domain field of a jar line, without the HTTP-only mark and leading dots.
+QByteArrayView lineDomain(QByteArrayView line) {
     if (line.startsWith(kHttpOnlyPrefix)) {
         line = line.sliced(kHttpOnlyPrefix.size());
     }
@@ -44,18 +44,14 @@ QByteArray lineDomain(QByteArrayView line) {
     while (domain.startsWith('.')) {
         domain = domain.sliced(1);
     }
-    return domain.toByteArray().toLower();
+    return domain;
 }
 
 }  // namespace
 
 SharedCookieLoader::SharedCookieLoader(QWebEngineProfile* profile, const QString& jarPath)
-    : QObject(profile), profile_(profile), slices_(new QTimer(this)) {
+    : QObject(profile), profile_(profile), jarPath_(jarPath), slices_(new QTimer(this)) {
     setObjectName(QStringLiteral("sharedCookieLoader"));
-    QFile file(jarPath);
-    if (file.open(QIODevice::ReadOnly)) {
-        jar_ = file.readAll();
-    }
     slices_->setInterval(0);
     connect(slices_, &QTimer::timeout, this, &SharedCookieLoader::loadSlice);
 }
@@ -65,16 +61,30 @@ SharedCookieLoader* SharedCookieLoader::of(QWebEngineProfile* profile) {
                               : nullptr;
 }
 
+void SharedCookieLoader::readJar() {
+    if (jarRead_) {
+        return;
+    }
+    jarRead_ = true;
+    QFile file(jarPath_);
+    if (file.open(QIODevice::ReadOnly)) {
+        jar_ = file.readAll();
+    }
+}
+
 void SharedCookieLoader::loadFor(const QStringList& addresses) {
+    readJar();
     if (done_ || jar_.isEmpty()) {
         return;
     }
     // Each host and its parent domains, as a cookie's domain may name any of them.
-    QSet<QByteArray> domains;
+    QList<QByteArray> domains;
     for (const QString& address : addresses) {
-        QByteArray host = QUrl::fromUserInput(address).host().toUtf8().toLower();
+        QByteArray host = QUrl::fromUserInput(address).host(QUrl::FullyEncoded).toUtf8().toLower();
         while (!host.isEmpty()) {
-            domains.insert(host);
+            if (!domains.contains(host)) {
+                domains.append(host);
+            }
             const qsizetype dot = host.indexOf('.');
             host = dot < 0 ? QByteArray() : host.mid(dot + 1);
         }
@@ -82,13 +92,18 @@ void SharedCookieLoader::loadFor(const QStringList& addresses) {
     if (domains.isEmpty()) {
         return;
     }
-    // A quick pass over the domain fields; only the lines that match are read as cookies.
+    // A quick pass over the domain fields, copying nothing; only the lines that match are read as cookies.
     QByteArray matching;
     for (qsizetype start = 0; start < jar_.size();) {
         qsizetype end = jar_.indexOf('\n', start);
         end = end < 0 ? jar_.size() : end + 1;
         const QByteArrayView line = QByteArrayView(jar_).sliced(start, end - start);
-        if (domains.contains(lineDomain(line))) {
+        const QByteArrayView domain = lineDomain(line);
+        const bool wanted =
+            !domain.isEmpty() && std::any_of(domains.cbegin(), domains.cend(), [&](const auto& d) {
+                return domain.compare(d, Qt::CaseInsensitive) == 0;
+            });
+        if (wanted) {
             matching += line;
             if (!matching.endsWith('\n')) {
                 matching += '\n';
@@ -103,6 +118,7 @@ void SharedCookieLoader::loadRest() {
     if (done_ || slices_->isActive()) {
         return;
     }
+    readJar();
     if (position_ >= jar_.size()) {
         done_ = true;
         emit done();

@@ -18,7 +18,7 @@ namespace qg::shell {
 class SharedCookieLoader : public QObject {
     Q_OBJECT
 public:
-    // A child of profile, which it serves; reads the jar file now.
+    // A child of profile, which it serves; the jar file is read when first needed.
     SharedCookieLoader(QWebEngineProfile* profile, const QString& jarPath);
 
     // The loader of the profile; null when it has none.
@@ -35,9 +35,12 @@ signals:
     void done();
 
 private:
+    void readJar();
     void loadSlice();
 
     QWebEngineProfile* profile_;
+    QString jarPath_;
+    bool jarRead_ = false;
     QByteArray jar_;
     qsizetype position_ = 0;
     QTimer* slices_;
