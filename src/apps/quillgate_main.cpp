@@ -72,6 +72,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication::setApplicationName(QStringLiteral("quillgate"));
+    // The installed desktop entry: the desktop finds the window's icon and name through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillgate.Quillgate"));
     qg::shell::installQtChineseTranslations(app);
 
     // A start with addresses while this user's quillgate runs hands them over and ends.

@@ -11,11 +11,11 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
-#include <atomic>
 #include <cstring>
 #include <functional>
-#include <thread>
+#include <memory>
 
 #include "platform/instance_channel.h"
 #include "wait_for.h"
@@ -31,14 +31,11 @@ using ListenResult = InstanceListener::ListenResult;
 // Runs work on a thread of its own (the sender blocks) while this thread serves the listener's events.
 template <typename Result>
 Result whileServing(const std::function<Result()>& work) {
-    std::atomic<bool> done = false;
     Result result{};
-    std::thread worker([&] {
-        result = work();
-        done = true;
-    });
-    qg::testing::waitFor([&] { return done.load(); }, 30000);
-    worker.join();
+    std::unique_ptr<QThread> worker(QThread::create([&] { result = work(); }));
+    worker->start();
+    qg::testing::waitFor([&] { return worker->isFinished(); }, 30000);
+    worker->wait();
     return result;
 }
 
