@@ -14,8 +14,8 @@
 #include "platform/global_hot_keys.h"
 #include "shell/browser_view.h"
 #include "shell/main_window.h"
-#include "shell/shared_cookie_loader.h"
 #include "shell/session_keeper.h"
+#include "shell/shared_cookie_loader.h"
 #include "shell/tab_manager.h"
 #include "shell/update_check.h"
 
