@@ -33,6 +33,8 @@ QLabel* transparentLabel(QWidget* parent, const QString& text, QRect geometry) {
 ColourPickerWindow::ColourPickerWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("屏幕取色截图工具"));
     setObjectName(QStringLiteral("屏幕取色截图工具"));
+    // A window without an owner: closing the main window must still end the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     move(50, 50);
     setFixedSize(238, 222);
     // The controls' places are made for the small dialog font of the desktop's default GUI font.

@@ -86,4 +86,36 @@ TEST(QuillgateProgramTest, FirstStartInstallsItsFoldersAndTheFavoritesSurviveRun
               QStringList());
 }
 
+// The colour picker is a window of its own without an owner: it must not keep the program running once the
+// main window has closed.
+TEST(QuillgateProgramTest, EndsWhenTheMainWindowClosesWhileThePickerIsOpen) {
+    qg::testing::TempHome home;
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QString::fromUtf8(QUILLGATE_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const unsigned long window = qg::testing::waitForWindow(QStringLiteral("- Quillgate"), 30000);
+    ASSERT_NE(window, 0UL);
+
+    // The hot keys are taken a moment after the window shows: press until the picker answers.
+    unsigned long picker = 0;
+    for (int attempt = 0; attempt < 30 && picker == 0; ++attempt) {
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+f")}),
+            0);
+        picker = qg::testing::waitForWindow(QStringLiteral("屏幕取色截图工具"), 1000);
+    }
+    ASSERT_NE(picker, 0UL);
+    ASSERT_TRUE(qg::testing::requestClose(window));
+
+    const bool finished = program.waitForFinished(30000);
+    if (!finished) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << "the program still ran with only the picker window left";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
 }  // namespace
