@@ -88,16 +88,21 @@ bool containsIgnoreCase(const QString& haystack, const QString& needle) {
     return haystack.contains(needle, Qt::CaseInsensitive);
 }
 
-std::optional<QString> readGbkFile(const QString& path) {
+std::optional<QByteArray> readFileBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         return std::nullopt;
     }
-    return fromGbk(bytes);
+    return bytes;
+}
+
+std::optional<QString> readGbkFile(const QString& path) {
+    const std::optional<QByteArray> bytes = readFileBytes(path);
+    return bytes ? std::optional<QString>(fromGbk(*bytes)) : std::nullopt;
 }
 
 }  // namespace qg::text

@@ -15,6 +15,9 @@ QByteArray toGbk(const QString& text);
 // Text from GBK/GB18030 bytes; bytes that form no character become U+FFFD.
 QString fromGbk(const QByteArray& bytes);
 
+// The whole file's bytes; nothing when it cannot be opened or read to the end.
+std::optional<QByteArray> readFileBytes(const QString& path);
+
 // The whole text of a file in GBK/GB18030; nothing when it cannot be read.
 std::optional<QString> readGbkFile(const QString& path);
 

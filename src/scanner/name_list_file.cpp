@@ -1,6 +1,5 @@
 #include "scanner/name_list_file.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include "common/gbk_text.h"
@@ -27,15 +26,8 @@ QString nameListText(const QByteArray& bytes) {
 }
 
 std::optional<QString> readNameListFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
-    }
-    return nameListText(bytes);
+    const std::optional<QByteArray> bytes = text::readFileBytes(path);
+    return bytes ? std::optional<QString>(nameListText(*bytes)) : std::nullopt;
 }
 
 bool writeNameListFile(const QString& path, const QString& text) {
