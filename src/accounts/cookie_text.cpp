@@ -1,5 +1,7 @@
 #include "accounts/cookie_text.h"
 
+#include <algorithm>
+
 #include "common/regex_wrapper.h"
 
 namespace qg::accounts {
@@ -24,6 +26,15 @@ QString cookieName(const QString& piece) {
 QString cookieValue(const QString& piece) {
     const qsizetype equals = piece.indexOf(u'=');
     return equals < 0 ? QString() : piece.mid(equals + 1);
+}
+
+bool cookieStoreTakes(const QString& name, const QString& value) {
+    const auto isControl = [](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; };
+    if (std::any_of(name.begin(), name.end(), isControl) ||
+        std::any_of(value.begin(), value.end(), isControl)) {
+        return false;
+    }
+    return name.toUtf8().size() + value.toUtf8().size() <= 4096;
 }
 
 QString withHiddenCookies(const QString& cleanedPageCookies, const QList<QNetworkCookie>& stored) {

@@ -21,6 +21,10 @@ QString cookieName(const QString& piece);
 // The value of a piece: its text after the first "=".
 QString cookieValue(const QString& piece);
 
+// Whether the browser's cookie store takes a cookie of this name and value: none with a control character
+// (tabs aside) or a name and value of more than 4096 bytes together, which it would drop without a word.
+bool cookieStoreTakes(const QString& name, const QString& value);
+
 // The page's cookie string with the cookies that page scripts cannot see (HttpOnly ones of stored)
 // appended, each once, so that switching back can restore the whole login.
 QString withHiddenCookies(const QString& cleanedPageCookies, const QList<QNetworkCookie>& stored);

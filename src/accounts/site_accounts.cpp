@@ -1,6 +1,5 @@
 #include "accounts/site_accounts.h"
 
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QNetworkCookie>
@@ -8,6 +7,7 @@
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <algorithm>
 #include <utility>
 
 #include "accounts/cookie_set_path.h"
@@ -18,30 +18,28 @@ namespace qg::accounts {
 
 namespace {
 
-// How long a reload waits for the browser to report the cookies just set, and how often it looks.
-constexpr int kCookieWaitMs = 2000;
-constexpr int kCookiePollMs = 20;
+// The browser reports stored cookies within milliseconds; a store that has said nothing for this long
+// will not, and the reload goes ahead with the missing cookies named.
+constexpr int kCookieGiveUpMs = 15000;
 
 shell::ScriptCall accountsCall(const QString& function, const QJsonArray& arguments = {}) {
     return {shell::ScriptModule::Accounts, function, arguments};
 }
 
-bool holdsAll(const shell::PageCookies& cookies, const QUrl& url,
-              const QList<QPair<QString, QString>>& expected) {
+// The names of the expected cookies that the browser does not yet hold for url with their values.
+QStringList missingNames(const shell::PageCookies& cookies, const QUrl& url,
+                         const QList<QPair<QString, QString>>& expected) {
     const QList<QNetworkCookie> held = cookies.cookiesFor(url);
+    QStringList missing;
     for (const auto& [name, value] : expected) {
-        bool found = false;
-        for (const QNetworkCookie& cookie : held) {
-            if (QString::fromUtf8(cookie.name()) == name && QString::fromUtf8(cookie.value()) == value) {
-                found = true;
-                break;
-            }
-        }
+        const bool found = std::any_of(held.begin(), held.end(), [&](const QNetworkCookie& cookie) {
+            return QString::fromUtf8(cookie.name()) == name && QString::fromUtf8(cookie.value()) == value;
+        });
         if (!found) {
-            return false;
+            missing << name;
         }
     }
-    return true;
+    return missing;
 }
 
 }  // namespace
@@ -128,9 +126,13 @@ bool SiteAccounts::applySavedLogin(const QString& userName,
     }
     const QString saved =
         KeyedFile::readValue(path, settings_.cookieSetPassword, cookieSetSection(), userName, QString());
-    const QList<CookiePair> taken = applyPieces(*page, piecesToSet(splitCookieString(saved)));
+    delete pendingReload_;  // the newest switch decides what the page shows
+    const AppliedPieces applied = applyPieces(*page, piecesToSet(splitCookieString(saved)));
+    if (!applied.refusedNames.isEmpty()) {
+        emit cookiesNotTaken(applied.refusedNames);
+    }
     if (guard != nullptr) {
-        reloadWhenStored(*page, taken);
+        reloadWhenStored(*page, applied.taken);
     }
     return true;
 }
@@ -154,7 +156,7 @@ QString SiteAccounts::siteInformationAddress() {
                                      : QString();
 }
 
-QList<SiteAccounts::CookiePair> SiteAccounts::applyPieces(shell::Page& page, const QStringList& pieces) {
+SiteAccounts::AppliedPieces SiteAccounts::applyPieces(shell::Page& page, const QStringList& pieces) {
     const QUrl url = page.url();
     QHash<QString, QNetworkCookie> hidden;
     for (const QNetworkCookie& cookie : page.cookies().cookiesFor(url)) {
@@ -163,7 +165,7 @@ QList<SiteAccounts::CookiePair> SiteAccounts::applyPieces(shell::Page& page, con
         }
     }
 
-    QList<CookiePair> taken;
+    AppliedPieces applied;
     QJsonArray forPage;
     QStringList forPageTexts;
     for (const QString& piece : pieces) {
@@ -176,52 +178,69 @@ QList<SiteAccounts::CookiePair> SiteAccounts::applyPieces(shell::Page& page, con
         }
         // Rewritten in place: same domain, path and flags. A host-only cookie is given back without a
         // domain, or the store would widen it to the domain's subdomains.
+        if (!cookieStoreTakes(name, cookieValue(piece))) {
+            applied.refusedNames << name;
+            continue;
+        }
         QNetworkCookie cookie = *found;
         cookie.setValue(cookieValue(piece).toUtf8());
         if (!cookie.domain().startsWith(u'.')) {
             cookie.setDomain(QString());
         }
         page.cookies().setCookie(cookie, url);
-        taken.append({name, cookieValue(piece)});
+        applied.taken.append({name, cookieValue(piece)});
     }
 
     if (!forPage.isEmpty()) {
         const shell::ScriptResult result =
             page.callScriptAndWait(accountsCall(QStringLiteral("setCookies"), QJsonArray{forPage}));
         const QVariantList accepted = result.hasValue() ? result.value.toList() : QVariantList();
-        for (qsizetype i = 0; i < forPageTexts.size() && i < accepted.size(); ++i) {
+        for (qsizetype i = 0; i < forPageTexts.size(); ++i) {
             const QString name = cookieName(forPageTexts.at(i));
-            if (accepted.at(i).toBool() && !name.isEmpty()) {
-                taken.append({name, cookieValue(forPageTexts.at(i))});
+            if (i < accepted.size() && accepted.at(i).toBool() && !name.isEmpty()) {
+                applied.taken.append({name, cookieValue(forPageTexts.at(i))});
+            } else {
+                applied.refusedNames << (name.isEmpty() ? forPageTexts.at(i) : name);
             }
         }
     }
-    return taken;
+    return applied;
 }
 
 void SiteAccounts::reloadWhenStored(shell::Page& page, const QList<CookiePair>& expected) {
     const QUrl url = page.url();
-    if (holdsAll(page.cookies(), url, expected)) {
+    if (missingNames(page.cookies(), url, expected).isEmpty()) {
         page.reload();
         return;
     }
-    // The browser stores cookies on its own time; a reload that overtook them would show the old login.
-    auto* poll = new QTimer(this);
-    poll->setInterval(kCookiePollMs);
+    // The browser stores cookies on its own time; a reload that overtook one would land half logged in.
+    auto* wait = new QObject(this);
+    pendingReload_ = wait;
     const QPointer<shell::Page> target(&page);
-    const QDeadlineTimer deadline(kCookieWaitMs);
-    connect(poll, &QTimer::timeout, this, [poll, target, url, expected, deadline] {
+    const auto finish = [this, wait, target](const QStringList& missing) {
+        if (pendingReload_ != wait) {
+            return;  // already finished
+        }
+        pendingReload_ = nullptr;
+        wait->deleteLater();
         if (target == nullptr) {
-            poll->deleteLater();
             return;
         }
-        if (holdsAll(target->cookies(), url, expected) || deadline.hasExpired()) {
-            poll->stop();
-            poll->deleteLater();
-            target->reload();
+        if (!missing.isEmpty()) {
+            emit cookiesNotTaken(missing);
+        }
+        target->reload();
+    };
+    page.cookies().watchChanges(wait, [finish, target, url, expected] {
+        if (target == nullptr) {
+            finish({});
+        } else if (missingNames(target->cookies(), url, expected).isEmpty()) {
+            finish({});
         }
     });
-    poll->start();
+    QTimer::singleShot(kCookieGiveUpMs, wait, [finish, target, url, expected] {
+        finish(target != nullptr ? missingNames(target->cookies(), url, expected) : QStringList());
+    });
 }
 
 }  // namespace qg::accounts

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -46,8 +47,9 @@ public:
     // The users saved for the target page's site, in file order; nothing when its domain names no file.
     std::optional<QStringList> savedUsers();
 
-    // Sets the saved login of userName into the target page and reloads it once the browser holds the
-    // cookies (or after a short wait). False when nothing was done (no page, a refused domain).
+    // Sets the saved login of userName into the target page and reloads it once the browser holds every
+    // cookie it took; those it refused are named by cookiesNotTaken. False when nothing was done (no page, a
+    // refused domain).
     bool switchTo(const QString& userName);
     // Blanks the cookies of userName's saved login in the target page and reloads it; an unknown user
     // only reloads. False when nothing was done.
@@ -62,6 +64,11 @@ public:
     // The file of the target page's site; empty when there is no target page or its domain names none.
     QString currentCookieSetPath();
 
+signals:
+    // Cookies of a switch or log-out that the page or the browser refused, or that the browser had not
+    // reported as stored when the reload could wait no longer (by name).
+    void cookiesNotTaken(const QStringList& names);
+
 private:
     using CookiePair = QPair<QString, QString>;  // name, value
 
@@ -71,10 +78,16 @@ private:
         QString cookie;
     };
     PageState readState(shell::Page& page) const;
+    struct AppliedPieces {
+        QList<CookiePair> taken;  // what the reload waits for
+        QStringList refusedNames;
+    };
     // Sets each piece into page: through the cookie store where the page holds an HttpOnly cookie of that
-    // name, through the page otherwise; a refused piece does not stop the others. The pairs that were
-    // taken are what the reload waits for. page may be gone when this returns.
-    QList<CookiePair> applyPieces(shell::Page& page, const QStringList& pieces);
+    // name, through the page otherwise; a refused piece does not stop the others. page may be gone when
+    // this returns.
+    AppliedPieces applyPieces(shell::Page& page, const QStringList& pieces);
+    // Reloads page as soon as the browser reports that it holds every expected cookie for the page's
+    // address; an earlier switch still waiting is dropped.
     void reloadWhenStored(shell::Page& page, const QList<CookiePair>& expected);
     // Reads userName's saved cookies for the target page's site, sets the pieces piecesToSet makes of them
     // and reloads; false when there is no target page or its domain names no file.
@@ -84,6 +97,7 @@ private:
     shell::PageProvider& pages_;
     QString cookieFolder_;
     const platform::QuillgateSettings& settings_;
+    QPointer<QObject> pendingReload_;  // the wait of the last switch or log-out, while it lasts
 };
 
 }  // namespace qg::accounts

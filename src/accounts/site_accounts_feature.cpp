@@ -24,6 +24,10 @@ SiteAccountsFeature::SiteAccountsFeature(const shell::ShellContext& context, Ope
     connect(bar_, &AccountBar::listArrowClicked, this, &SiteAccountsFeature::toggleList);
     connect(bar_, &AccountBar::logOutClicked, this, &SiteAccountsFeature::logOut);
     connect(bar_, &AccountBar::siteInformationClicked, this, &SiteAccountsFeature::openSiteInformation);
+    shell::StatusLine& statusLine = context.statusLine;
+    connect(&accounts_, &SiteAccounts::cookiesNotTaken, this, [&statusLine](const QStringList& names) {
+        statusLine.showStatusText(QStringLiteral("有 cookie 未能写入：") + names.join(QStringLiteral("、")));
+    });
 
     // Over the tab area, whose place in the window is the tab strip's.
     QWidget* tabArea =

@@ -28,6 +28,10 @@ public:
     // Stores a cookie; one without a domain is a host-only cookie of origin's host.
     virtual void setCookie(const QNetworkCookie& cookie, const QUrl& origin) = 0;
     virtual void deleteCookie(const QNetworkCookie& cookie, const QUrl& origin) = 0;
+    // Calls changed after each change of the cookies that the browser reports, until context is destroyed.
+    // The browser stores cookies on its own time: what setCookie or a page script set shows in cookiesFor
+    // only once reported.
+    virtual void watchChanges(QObject* context, std::function<void()> changed) = 0;
 };
 
 class Page : public QObject {

@@ -2,6 +2,7 @@
 
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
+#include <utility>
 
 namespace qg::shell {
 
@@ -19,7 +20,7 @@ ProfileCookies::ProfileCookies(QWebEngineCookieStore* store, QObject* parent)
         emit changed();
     });
     connect(store_, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie& cookie) {
-        mirror_.deleteCookie(cookie);
+        mirror_.removeIfHeld(cookie);
         emit changed();
     });
     // The cookies kept on disk from earlier runs are reported only when asked for.
@@ -36,6 +37,19 @@ void ProfileCookies::setCookie(const QNetworkCookie& cookie, const QUrl& origin)
 
 void ProfileCookies::deleteCookie(const QNetworkCookie& cookie, const QUrl& origin) {
     store_->deleteCookie(cookie, origin);
+}
+
+void ProfileCookies::watchChanges(QObject* context, std::function<void()> changed) {
+    connect(this, &ProfileCookies::changed, context, std::move(changed));
+}
+
+void ProfileCookies::Mirror::removeIfHeld(const QNetworkCookie& cookie) {
+    for (const QNetworkCookie& held : allCookies()) {
+        if (held.hasSameIdentifier(cookie) && held.value() == cookie.value()) {
+            deleteCookie(held);
+            return;
+        }
+    }
 }
 
 }  // namespace qg::shell

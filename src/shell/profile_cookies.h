@@ -22,6 +22,7 @@ public:
     QList<QNetworkCookie> cookiesFor(const QUrl& url) const override;
     void setCookie(const QNetworkCookie& cookie, const QUrl& origin) override;
     void deleteCookie(const QNetworkCookie& cookie, const QUrl& origin) override;
+    void watchChanges(QObject* context, std::function<void()> changed) override;
 
 signals:
     // The mirror took in a change that the engine reported.
@@ -32,8 +33,10 @@ private:
 
     class Mirror : public QNetworkCookieJar {
     public:
-        using QNetworkCookieJar::deleteCookie;
         using QNetworkCookieJar::insertCookie;
+        // Removes the cookie only while the mirror holds it with this value: a report of an overwritten
+        // cookie must not take away the one that replaced it.
+        void removeIfHeld(const QNetworkCookie& cookie);
     };
 
     QWebEngineCookieStore* store_;

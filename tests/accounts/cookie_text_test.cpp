@@ -42,6 +42,32 @@ INSTANTIATE_TEST_SUITE_P(
                       DomainCase{"例子.cn", false}, DomainCase{"a:b", false}, DomainCase{"[not-v6]", false},
                       DomainCase{"[::1]/../x", false}));
 
+TEST(CookieTextTest, TheStoreTakesNoControlCharacterAndNoPairOver4096Bytes) {
+    struct Case {
+        const char* label;
+        QString name;
+        QString value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"plain", "sid", "abc", true},
+        {"empty value", "sid", "", true},
+        {"quote and backslash", "q", "it's\\x", true},
+        {"tab", "t", "a\tb", true},
+        {"control character", "c", QStringLiteral("a") + QChar(1), false},
+        {"line break", "c", "a\nb", false},
+        {"delete", "c", QStringLiteral("a") + QChar(0x7F), false},
+        {"control in the name", QStringLiteral("n") + QChar(2), "v", false},
+        {"4096 bytes together", "n", QString(4095, u'x'), true},
+        {"4097 bytes together", "n", QString(4096, u'x'), false},
+        {"Chinese counted in bytes", "n", QString(1365, QChar(0x4E2D)), true},  // 1 + 4095 bytes
+        {"Chinese over", "n", QString(1366, QChar(0x4E2D)), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qg::accounts::cookieStoreTakes(c.name, c.value), c.taken) << c.label;
+    }
+}
+
 TEST(CookieTextTest, PageCookieStringLosesSpacesAndLineBreaksAndSplitsAtSemicolons) {
     const QString cleaned = cleanCookieString(QStringLiteral("a=1; b = 2;\r\nc=x y"));
     EXPECT_EQ(cleaned, QStringLiteral("a=1;b=2;c=xy"));

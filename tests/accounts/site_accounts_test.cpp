@@ -2,6 +2,7 @@
 // hand to the page and to the browser's cookie store, and what a refused domain leaves untouched.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QNetworkCookie>
 #include <QSet>
@@ -238,6 +239,56 @@ TEST_F(SiteAccountsTest, APieceThePageRefusesDoesNotStopTheOthers) {
     ASSERT_TRUE(accounts().switchTo(QStringLiteral("bob")));
     EXPECT_EQ(stored("sid").value(), "S-bob");
     EXPECT_TRUE(reloaded());
+}
+
+TEST_F(SiteAccountsTest, TheReloadWaitsUntilTheStoreHoldsEveryPieceWhateverItsOrder) {
+    storeHttpOnly("sid", "S-bob");
+    putSaved(QStringLiteral("alice"), QStringLiteral("lang=zh;sid=S-alice;tok=x',document.cookie='y=1"));
+    QStringList notTaken;
+    QObject::connect(&accounts(), &SiteAccounts::cookiesNotTaken,
+                     [&](const QStringList& names) { notTaken << names; });
+    page.cookieStore.holdWrites = true;
+    ASSERT_TRUE(accounts().switchTo(QStringLiteral("alice")));
+    ASSERT_EQ(page.cookieStore.heldWriteCount(), 3);
+    // Nothing held yet, then all but the last piece: still no reload, however long the store takes.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.actions.contains(QStringLiteral("reload")));
+    page.cookieStore.setCookie(QNetworkCookie("lang", "zh"), page.currentUrl);
+    page.cookieStore.setCookie(QNetworkCookie("sid", "S-alice"), page.currentUrl);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.actions.contains(QStringLiteral("reload")));
+
+    page.cookieStore.releaseWrites();
+    EXPECT_EQ(page.actions, QStringList{"reload"});  // once, at the last report
+    EXPECT_EQ(stored("tok").value(), "x',document.cookie='y=1");
+    EXPECT_TRUE(notTaken.isEmpty());
+}
+
+TEST_F(SiteAccountsTest, ASecondSwitchWhileTheFirstWaitsReloadsOnceForTheSecond) {
+    putSaved(QStringLiteral("alice"), QStringLiteral("user=alice"));
+    putSaved(QStringLiteral("bob"), QStringLiteral("user=bob"));
+    page.cookieStore.holdWrites = true;
+    ASSERT_TRUE(accounts().switchTo(QStringLiteral("alice")));
+    ASSERT_TRUE(accounts().switchTo(QStringLiteral("bob")));
+    page.cookieStore.releaseWrites();
+    EXPECT_EQ(page.actions, QStringList{"reload"});
+    EXPECT_EQ(stored("user").value(), "bob");
+}
+
+TEST_F(SiteAccountsTest, RefusedPiecesAreNamedAndTheReloadDoesNotWaitForThem) {
+    storeHttpOnly("sid", "S-bob");
+    // A control character the store would drop without a word, and a piece the page refuses.
+    putSaved(QStringLiteral("alice"),
+             QStringLiteral("sid=S") + QChar(1) + QStringLiteral("alice;bad=1;good=2"));
+    refused.insert(QStringLiteral("bad=1"));
+    QStringList notTaken;
+    QObject::connect(&accounts(), &SiteAccounts::cookiesNotTaken,
+                     [&](const QStringList& names) { notTaken << names; });
+    ASSERT_TRUE(accounts().switchTo(QStringLiteral("alice")));
+    EXPECT_EQ(page.actions, QStringList{"reload"});
+    EXPECT_EQ(notTaken, (QStringList{"sid", "bad"}));
+    EXPECT_EQ(stored("sid").value(), "S-bob");
+    EXPECT_EQ(stored("good").value(), "2");
 }
 
 TEST_F(SiteAccountsTest, AnUnknownUserOnlyReloads) {

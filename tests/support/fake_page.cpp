@@ -1,6 +1,7 @@
 #include "fake_page.h"
 
 #include <QTimer>
+#include <utility>
 
 namespace qg::testing {
 
@@ -24,11 +25,43 @@ QList<QNetworkCookie> FakeCookies::cookiesFor(const QUrl& url) const {
 }
 
 void FakeCookies::setCookie(const QNetworkCookie& cookie, const QUrl& origin) {
-    jar_.insertCookie(withOriginDomain(cookie, origin));
+    store(withOriginDomain(cookie, origin), false);
 }
 
 void FakeCookies::deleteCookie(const QNetworkCookie& cookie, const QUrl& origin) {
-    jar_.deleteCookie(withOriginDomain(cookie, origin));
+    store(withOriginDomain(cookie, origin), true);
+}
+
+void FakeCookies::watchChanges(QObject* context, std::function<void()> changed) {
+    watchers_.append({context, std::move(changed)});
+}
+
+void FakeCookies::releaseWrites() {
+    holdWrites = false;
+    const auto writes = std::exchange(heldWrites_, {});
+    for (const auto& [cookie, remove] : writes) {
+        store(cookie, remove);
+    }
+}
+
+void FakeCookies::store(const QNetworkCookie& cookie, bool remove) {
+    if (holdWrites) {
+        heldWrites_.append({cookie, remove});
+        return;
+    }
+    if (remove) {
+        jar_.deleteCookie(cookie);
+    } else {
+        jar_.insertCookie(cookie);
+    }
+    // A watcher may add watchers or end while being told.
+    const auto watchers = watchers_;
+    for (const auto& [context, changed] : watchers) {
+        if (context != nullptr) {
+            changed();
+        }
+    }
+    watchers_.removeIf([](const auto& watcher) { return watcher.first == nullptr; });
 }
 
 FakePage::Answer FakePage::answerWith(const QVariant& value) {

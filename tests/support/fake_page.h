@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QNetworkCookieJar>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -18,10 +19,19 @@ public:
     QList<QNetworkCookie> cookiesFor(const QUrl& url) const override;
     void setCookie(const QNetworkCookie& cookie, const QUrl& origin) override;
     void deleteCookie(const QNetworkCookie& cookie, const QUrl& origin) override;
+    void watchChanges(QObject* context, std::function<void()> changed) override;
 
     QList<QNetworkCookie> all() const { return jar_.cookies(); }
 
+    // While set, writes wait until released, like a browser that stores cookies on its own time.
+    bool holdWrites = false;
+    int heldWriteCount() const { return static_cast<int>(heldWrites_.size()); }
+    // Stores the held writes in order, reporting each like the browser does.
+    void releaseWrites();
+
 private:
+    void store(const QNetworkCookie& cookie, bool remove);
+
     class Jar : public QNetworkCookieJar {
     public:
         QList<QNetworkCookie> cookies() const { return allCookies(); }
@@ -29,6 +39,8 @@ private:
     static QNetworkCookie withOriginDomain(QNetworkCookie cookie, const QUrl& origin);
 
     Jar jar_;
+    QList<QPair<QNetworkCookie, bool>> heldWrites_;  // cookie, whether it is a removal
+    QList<QPair<QPointer<QObject>, std::function<void()>>> watchers_;
 };
 
 // A page without a web engine: records what is done to it and answers script calls from a table.
