@@ -30,22 +30,21 @@ std::optional<RenderedFragment> FragmentCapture::render(const QString& fragment)
     if (page_ == nullptr) {
         return std::nullopt;
     }
-    const QByteArray bytes = text::toGbk(QStringLiteral("<BODY>") + fragment + QStringLiteral("</BODY>"));
-    if (!platform::writeFileAtomically(path_, bytes)) {
-        // The hidden page keeps what it showed before; that is what gets copied.
-        return readWhenLoaded(page_->url());
+    const QString html = QStringLiteral("<BODY>") + fragment + QStringLiteral("</BODY>");
+    // The scratch file is a copy for the user to look at; the page never loads it: a document with a
+    // file's address could read the user's files.
+    platform::writeFileAtomically(path_, text::toGbk(html));
+    if (html.toUtf8().toPercentEncoding().size() > shell::kLargestPageHtmlBytes) {
+        return std::nullopt;
     }
-    // A query new for every render, so the previous render's document is never taken for this one.
-    QUrl file = QUrl::fromLocalFile(path_);
-    file.setQuery(QStringLiteral("render=%1").arg(++renders_));
-    page_->load(file);
-    return readWhenLoaded(file);
+    // An address new for every render, so the previous render's document is never taken for this one;
+    // about:blank gives the document an origin of its own that reaches nothing.
+    const QUrl base(QStringLiteral("about:blank?render=%1").arg(++renders_));
+    page_->setHtml(html, base);
+    return readWhenLoaded(base);
 }
 
 std::optional<RenderedFragment> FragmentCapture::readWhenLoaded(const QUrl& expected) {
-    if (expected.isEmpty()) {
-        return RenderedFragment{};  // the hidden page has never shown anything: an empty body
-    }
     // The document counts as loaded once it has been read complete twice, the window responding between
     // the reads.
     const QDeadlineTimer deadline(kFragmentLoadLimitMs);

@@ -7,8 +7,8 @@
 #include "shell/page.h"
 
 // The semi-automatic fill's fragment: cut out of a page's HTML between a step's prefix and suffix, written
-// to the scratch file Data/webdata.html and rendered there by a hidden page, whose rendered body the
-// runner puts on the clipboard.
+// to the scratch file Data/webdata.html and rendered by a hidden inert page (no scripts of its own, no
+// file or network access), whose rendered body the runner puts on the clipboard.
 namespace qg::modules {
 
 // The text without line breaks (CR LF pairs, and lone LF and CR). The engine holds every line break of a
@@ -21,21 +21,21 @@ struct RenderedFragment {
     QString text;  // as a reader sees it
 };
 
-// The longest time the hidden page may take to load the fragment file.
+// The longest time the hidden page may take to render the fragment.
 inline constexpr int kFragmentLoadLimitMs = 10000;
 
 class FragmentCapture {
 public:
-    // page renders the fragment file at path; it may be null (nothing is rendered then).
+    // page renders the fragment, path is its scratch file; page may be null (nothing is rendered then).
     FragmentCapture(shell::Page* page, QString path) : page_(page), path_(std::move(path)) {}
 
     // The first group of the first match of prefix + "(.*?)" + suffix in html (case ignored); empty when
     // nothing matches, nothing when the pattern does not compile.
     std::optional<QString> cut(const QString& html, const QString& prefix, const QString& suffix);
 
-    // Writes "<BODY>" fragment "</BODY>" in GBK to the file and renders it. When the file cannot be
-    // written the hidden page's current document is read instead. Nothing when the page does not answer
-    // within kFragmentLoadLimitMs.
+    // Writes "<BODY>" fragment "</BODY>" in GBK to the scratch file and renders it on the page, with an
+    // about:blank address. Nothing when it is too large for the page or the page does not answer within
+    // kFragmentLoadLimitMs.
     std::optional<RenderedFragment> render(const QString& fragment);
 
     const QString& path() const { return path_; }

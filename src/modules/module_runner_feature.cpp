@@ -1,13 +1,11 @@
 #include "modules/module_runner_feature.h"
 
-#include <QWebEngineSettings>
-
 #include "modules/module_runner.h"
 #include "modules/runner_input.h"
 #include "platform/app_paths.h"
 #include "shell/browser_page.h"
-#include "shell/browser_profile.h"
 #include "shell/browser_view.h"
+#include "shell/inert_web_page.h"
 #include "shell/main_window.h"
 #include "shell/profile_cookies.h"
 
@@ -15,10 +13,7 @@ namespace qg::modules {
 
 ModuleRunnerFeature::ModuleRunnerFeature(shell::MainWindow& window, CurrentModule& module)
     : input_(std::make_unique<WindowRunnerInput>(window.rightBrowser())),
-      fragmentEnginePage_(std::make_unique<shell::QuillgateWebPage>(window.profile())) {
-    // The fragment file is written in GBK without a charset of its own.
-    fragmentEnginePage_->settings()->setDefaultTextEncoding(QStringLiteral("GBK"));
-    shell::installPageScripts(fragmentEnginePage_.get());
+      fragmentEnginePage_(std::make_unique<shell::InertWebPage>(window.profile())) {
     fragmentPage_ = std::make_unique<shell::BrowserPage>(
         fragmentEnginePage_.get(), shell::ProfileCookies::of(window.profile()), nullptr);
     runner_ = std::make_unique<ModuleRunner>(

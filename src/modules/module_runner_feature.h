@@ -8,7 +8,7 @@
 namespace qg::shell {
 class BrowserPage;
 class MainWindow;
-class QuillgateWebPage;
+class InertWebPage;
 }  // namespace qg::shell
 
 namespace qg::modules {
@@ -17,7 +17,7 @@ class ModuleRunner;
 class WindowRunnerInput;
 
 // The module runner on the main window: F8, F9 and F10 act on the right-hand browser and the selected
-// tab, through the desktop's clipboard, with a hidden page of the window's profile rendering the
+// tab, through the desktop's clipboard, with a hidden inert page of the window's profile rendering the
 // semi-automatic fill's fragments.
 class ModuleRunnerFeature {
 public:
@@ -32,7 +32,7 @@ private:
     platform::SystemClipboard clipboard_;
     std::unique_ptr<WindowRunnerInput> input_;
     // Declared in the order they are made; they go in reverse, the runner first.
-    std::unique_ptr<shell::QuillgateWebPage> fragmentEnginePage_;
+    std::unique_ptr<shell::InertWebPage> fragmentEnginePage_;
     std::unique_ptr<shell::BrowserPage> fragmentPage_;
     std::unique_ptr<ModuleRunner> runner_;
 };

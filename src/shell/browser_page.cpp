@@ -55,6 +55,12 @@ void BrowserPage::load(const QUrl& url) {
     }
 }
 
+void BrowserPage::setHtml(const QString& html, const QUrl& baseUrl) {
+    if (page_) {
+        page_->setHtml(html, baseUrl);
+    }
+}
+
 void BrowserPage::reload() {
     trigger(QWebEnginePage::Reload);
 }

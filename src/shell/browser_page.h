@@ -34,6 +34,7 @@ public:
     QUrl url() const override;
     QString title() const override;
     void load(const QUrl& url) override;
+    void setHtml(const QString& html, const QUrl& baseUrl) override;
     void reload() override;
     void back() override;
     void forward() override;

@@ -16,6 +16,7 @@
 namespace qg::shell {
 
 inline constexpr int kDefaultScriptWaitMs = 3000;
+inline constexpr qsizetype kLargestPageHtmlBytes = 2 * 1024 * 1024 - 64;
 
 // The cookies the browser holds: shared by every page of the browser profile, HttpOnly ones included
 // (which the page's document.cookie does not show).
@@ -46,6 +47,10 @@ public:
     virtual QString title() const = 0;
 
     virtual void load(const QUrl& url) = 0;
+    // Shows html as a document of its own; baseUrl becomes its address and origin. At most
+    // kLargestPageHtmlBytes of UTF-8 with every byte but letters, digits and "-._~" tripled: the engine
+    // takes the document as one data: address.
+    virtual void setHtml(const QString& html, const QUrl& baseUrl) = 0;
     virtual void reload() = 0;
     virtual void back() = 0;
     virtual void forward() = 0;

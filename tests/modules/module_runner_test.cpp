@@ -74,11 +74,9 @@ protected:
         tab.answers.insert(QStringLiteral("forms.documentHtml"), [this](const QJsonArray&) {
             return shell::ScriptResult{shell::ScriptOutcome::Value, sourceHtml, {}};
         });
-        // The hidden page renders the fragment file: its body's HTML, and its text without the tags.
+        // The hidden page renders the HTML it was given: its body's HTML, and its text without the tags.
         hidden.answers.insert(QStringLiteral("forms.renderedBody"), [this](const QJsonArray&) {
-            QFile file(fragmentPath);
-            const QString written =
-                file.open(QIODevice::ReadOnly) ? text::fromGbk(file.readAll()) : QString();
+            const QString written = hidden.currentHtml;
             writtenFragments << written;
             QString html = written;
             html.remove(QStringLiteral("<BODY>")).remove(QStringLiteral("</BODY>"));
@@ -326,8 +324,11 @@ TEST_P(FragmentCutTest, TheFragmentIsCutRenderedAndPasted) {
     press(HotKey::F8);
     const QString file = QString::fromUtf8(c.expectedFile);
     EXPECT_EQ(writtenFragments, QStringList(2, file)) << "read as complete twice";
-    EXPECT_TRUE(hidden.currentUrl.isLocalFile());
-    EXPECT_EQ(hidden.currentUrl.toLocalFile(), fragmentPath);
+    QFile scratch(fragmentPath);
+    ASSERT_TRUE(scratch.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text::fromGbk(scratch.readAll()), file);
+    EXPECT_EQ(hidden.currentUrl.scheme(), QStringLiteral("about")) << "never a file's address";
+    EXPECT_TRUE(hidden.actions.filter(QStringLiteral("load ")).isEmpty());
     EXPECT_EQ(log.entries(),
               QStringList({QStringLiteral("clipboard html ") + QString::fromUtf8(c.expectedClipboard),
                            "pause 100", "focus IFRAME|id|editor", "pause 100", "form paste"}) +
@@ -383,16 +384,27 @@ TEST_F(ModuleRunnerTest, AModuleReplacedWhileTheSourceIsReadKeepsItsOwnPattern) 
     EXPECT_EQ(writtenFragments.value(0), QStringLiteral("<BODY>x</BODY>"));
 }
 
-TEST_F(ModuleRunnerTest, EveryRenderLoadsTheFragmentFileAfresh) {
+TEST_F(ModuleRunnerTest, EveryRenderShowsTheFragmentAfreshUnderANewAddress) {
     sourceHtml = QStringLiteral("<p>一</p><q>二</q>");
     useModule(QStringLiteral("2"), {step("填写", "", "id", "a", "INPUT", "<p>", "</p>"),
                                     step("填写", "", "id", "b", "INPUT", "<q>", "</q>")});
     press(HotKey::F8);
-    const QStringList loads = hidden.actions.filter(QStringLiteral("load "));
+    const QStringList loads = hidden.actions.filter(QStringLiteral("html "));
     ASSERT_EQ(loads.size(), 2);
     EXPECT_NE(loads.at(0), loads.at(1));
     EXPECT_EQ(writtenFragments,
               QStringList({"<BODY>一</BODY>", "<BODY>一</BODY>", "<BODY>二</BODY>", "<BODY>二</BODY>"}));
+}
+
+TEST_F(ModuleRunnerTest, AScratchFileThatCannotBeWrittenStillRendersTheFragment) {
+    fragmentPath = home.root() + QStringLiteral("/no-such-folder/webdata.html");
+    runner.reset();  // first: it lets go of the hot keys when it goes
+    runner = std::make_unique<ModuleRunner>(context(), module,
+                                            RunnerTools{clipboard, input, &hidden, fragmentPath});
+    sourceHtml = QStringLiteral("<p>一</p>");
+    useModule(QStringLiteral("2"), {step("填写", "", "id", "a", "INPUT", "<p>", "</p>")});
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries().value(0), QStringLiteral("clipboard html 一 | 一"));
 }
 
 }  // namespace

@@ -191,6 +191,54 @@ TEST_F(RunnerWindowTest, ASemiAutomaticModuleCutsAFragmentThatSpansALineBreak) {
     EXPECT_EQ(features->currentModule().fields().at(4), QStringLiteral("</p><div>开始："));
 }
 
+// The fragment's scripts would read a local file, change the document and reach another server; its
+// picture, frame and refresh would reach that server too. None of it happens: only the text is pasted.
+TEST_F(RunnerWindowTest, AFragmentsScriptsDoNotRunAndItReadsAndFetchesNothing) {
+    LocalHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.start());
+    const QString secretPath = platform::programPath(QStringLiteral("Data/secret.txt"));
+    QFile secret(secretPath);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("SECRET-CONTENT");
+    secret.close();
+    const QByteArray remote = elsewhere.baseUrl().toLatin1();
+    const QByteArray file = QUrl::fromLocalFile(secretPath).toEncoded();
+    // In a template, so that the source page itself runs none of it.
+    const QByteArray fragment = "<script>try { const x = new XMLHttpRequest(); x.open('GET', '" + file +
+                                "', false); x.send(); document.body.append(x.responseText); } catch (e) { "
+                                "document.body.append('读取失败'); }"
+                                "document.body.append('脚本改过'); fetch('" +
+                                remote + "/fetch'); new Image().src = '" + remote +
+                                "/script-picture'; location.href = '" + remote +
+                                "/navigated';</script>"
+                                "<img src=\"" +
+                                remote +
+                                "/picture.png\" onerror=\"document.body.append('onerror')\">"
+                                "<iframe src=\"" +
+                                remote + "/frame\"></iframe><iframe src=\"" + file +
+                                "\"></iframe>"
+                                "<meta http-equiv=\"refresh\" content=\"0;url=" +
+                                remote + "/refresh\">片段文字";
+    server.route("/hostile.html",
+                 LocalHttpServer::html("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
+                                       "<template>开始：" +
+                                       fragment + "结束</template></body></html>"));
+    window->openInNewTab(url("/hostile.html"));
+    ASSERT_TRUE(waitForLoad(window->tabs().selectedBrowser(), url("/hostile.html")));
+    loadRight("/form.html");
+    useModule("2", "", {step("填写", "", "name", "note", "TEXTAREA", "开始：", "结束")});
+
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), "note.value", QStringLiteral("片段文字")));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    // Given time to go wrong: a refresh or a late fetch would arrive within this wait.
+    EXPECT_FALSE(elsewhere.waitForRequests(1, 2000));
+    for (const qg::testing::RecordedRequest& request : elsewhere.requests()) {
+        ADD_FAILURE() << "fetched " << request.target.toStdString();
+    }
+    EXPECT_TRUE(pageShows(right(), "note.value", QStringLiteral("片段文字")));
+}
+
 // ---- The element rules of the page script, on the real form ---------------------------------------------
 
 struct RuleCase {

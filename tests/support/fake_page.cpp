@@ -85,6 +85,12 @@ void FakePage::load(const QUrl& url) {
     currentUrl = url;
 }
 
+void FakePage::setHtml(const QString& html, const QUrl& baseUrl) {
+    actions << QStringLiteral("html ") + baseUrl.toString();
+    currentUrl = baseUrl;
+    currentHtml = html;
+}
+
 ScriptResult FakePage::answerFor(const ScriptCall& call) {
     calls << call;
     if (!call.isValid()) {

@@ -57,12 +57,13 @@ public:
     static Answer answerWith(shell::ScriptOutcome outcome);
 
     QUrl currentUrl;
+    QString currentHtml;  // what setHtml showed last
     QString currentTitle;
     QHash<QString, Answer> answers;
     // While set, answers of asynchronous calls wait until released (to deliver them late or out of order).
     bool holdAnswers = false;
 
-    QStringList actions;             // "load URL", "reload", "back", "forward", "stop", "copy", "paste"
+    QStringList actions;  // "load URL", "html BASE", "reload", "back", "forward", "stop", "copy", "paste"
     QList<shell::ScriptCall> calls;  // every script call, in order
     FakeCookies cookieStore;
 
@@ -76,6 +77,7 @@ public:
     QUrl url() const override { return currentUrl; }
     QString title() const override { return currentTitle; }
     void load(const QUrl& url) override;
+    void setHtml(const QString& html, const QUrl& baseUrl) override;
     void reload() override { actions << QStringLiteral("reload"); }
     void back() override { actions << QStringLiteral("back"); }
     void forward() override { actions << QStringLiteral("forward"); }
