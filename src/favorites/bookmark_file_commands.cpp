@@ -20,6 +20,31 @@ const QString kFilter = QStringLiteral("书签文件 (*.html *.htm);;所有文�
 // A bookmark file of the browsers is some megabytes at most; a larger one is not worth reading whole.
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
+// What the file held that could not be read, as a line of the import's messages; empty when nothing.
+QString unreadNote(const BookmarkFile& file) {
+    if (!file.hasUnreadParts()) {
+        return {};
+    }
+    QStringList places;
+    constexpr qsizetype kNamedLines = 10;
+    for (qsizetype i = 0; i < file.damagedTagLines.size() && i < kNamedLines; ++i) {
+        places.append(QStringLiteral("第%1行").arg(file.damagedTagLines.at(i)));
+    }
+    if (file.damagedTagLines.size() > kNamedLines) {
+        places.append(QStringLiteral("……"));
+    }
+    QString note;
+    if (!file.damagedTagLines.isEmpty()) {
+        note = QStringLiteral("有%1个标记残缺（%2），只读出了其中能读的部分。")
+                   .arg(file.damagedTagLines.size())
+                   .arg(places.join(QStringLiteral("、")));
+    }
+    if (file.cutOffAtLine > 0) {
+        note += QStringLiteral("第%1行起的其余部分无法读取。").arg(file.cutOffAtLine);
+    }
+    return QStringLiteral("\r\n") + note;
+}
+
 }  // namespace
 
 void importBookmarkFile(FavoritesStore& store, platform::Dialogs& dialogs, QWidget* parent,
@@ -40,15 +65,17 @@ void importBookmarkFile(FavoritesStore& store, platform::Dialogs& dialogs, QWidg
     }
     const BookmarkFile bookmarks = readBookmarkHtml(file.readAll());
     if (bookmarks.links.isEmpty()) {
-        platform::showMessage(dialogs, parent, QStringLiteral("没有找到可供导入的网站。"), note,
+        platform::showMessage(dialogs, parent,
+                              QStringLiteral("没有找到可供导入的网站。") + unreadNote(bookmarks), note,
                               MessageButtons::Ok, MessageIcon::Information);
         return;
     }
-    if (platform::showMessage(
-            dialogs, parent,
-            QStringLiteral("共找到") + QString::number(bookmarks.links.size()) +
-                QStringLiteral("个可供导入的网站。\r\n点击确定导入到数据库中，点击取消返回。"),
-            note, MessageButtons::OkCancel, MessageIcon::Information) != MessageAnswer::Ok) {
+    if (platform::showMessage(dialogs, parent,
+                              QStringLiteral("共找到") + QString::number(bookmarks.links.size()) +
+                                  QStringLiteral("个可供导入的网站。") + unreadNote(bookmarks) +
+                                  QStringLiteral("\r\n点击确定导入到数据库中，点击取消返回。"),
+                              note, MessageButtons::OkCancel,
+                              MessageIcon::Information) != MessageAnswer::Ok) {
         return;
     }
     const BookmarkImportOutcome outcome =

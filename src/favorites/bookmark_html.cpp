@@ -21,8 +21,9 @@ QString decodeFileText(const QByteArray& bytes) {
 
 QString decodeEntities(const QString& text) {
     static const QHash<QString, QChar> named = {
-        {QStringLiteral("amp"), u'&'},  {QStringLiteral("lt"), u'<'},    {QStringLiteral("gt"), u'>'},
-        {QStringLiteral("quot"), u'"'}, {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), u' '},
+        {QStringLiteral("amp"), u'&'},   {QStringLiteral("lt"), u'<'},
+        {QStringLiteral("gt"), u'>'},    {QStringLiteral("quot"), u'"'},
+        {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), QChar(0xA0)},
     };
     QString out;
     out.reserve(text.size());
@@ -54,14 +55,15 @@ QString decodeEntities(const QString& text) {
     return out;
 }
 
-// Text of an element as a title: entities decoded, a line break with the indentation around it (a title
-// wrapped in the file) as one space, tabs as spaces, trimmed. Runs of spaces within a line are kept.
+// Text of an element as a title: a line break with the indentation around it (a title wrapped in the
+// file) as one space, tabs as spaces, the file's spaces at the ends trimmed, then entities decoded: what
+// the file spells as a reference is part of the title. Runs of spaces within a line are kept.
 QString elementText(const QString& raw) {
     static const QRegularExpression wrap(QStringLiteral("[ \\t]*[\\r\\n]+[ \\t\\r\\n]*"));
     QString text = raw;
     text.replace(wrap, QStringLiteral(" "));
     text.replace(u'\t', u' ');
-    return decodeEntities(text).trimmed();
+    return decodeEntities(text.trimmed());
 }
 
 struct Tag {
@@ -125,19 +127,24 @@ Tag parseTag(QStringView inside) {
     return tag;
 }
 
-// The end of the tag that starts at text[start] == '<': its ">" outside quoted values, or -1.
-qsizetype tagEnd(const QString& text, qsizetype start) {
-    QChar quote;
+// The end of the tag that starts at text[start] == '<': its ">" outside quoted values, or -1. A quoted
+// value ends on its own line: a quote that does not close there is a stray one (damaged is set), and the
+// tag ends at its first ">" after it instead of swallowing the rest of the file.
+qsizetype tagEnd(const QString& text, qsizetype start, bool& damaged) {
     for (qsizetype i = start + 1; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (!quote.isNull()) {
-            if (c == quote) {
-                quote = QChar();
-            }
-        } else if (c == u'"' || c == u'\'') {
+        if (c == u'"' || c == u'\'') {
             // Only a quote that opens a value counts: a stray apostrophe in a name does not.
             if (i > start + 1 && text.at(i - 1) == u'=') {
-                quote = c;
+                qsizetype close = i + 1;
+                while (close < text.size() && text.at(close) != c && text.at(close) != u'\n') {
+                    ++close;
+                }
+                if (close < text.size() && text.at(close) == c) {
+                    i = close;
+                } else {
+                    damaged = true;
+                }
             }
         } else if (c == u'>') {
             return i;
@@ -165,12 +172,21 @@ public:
             capture(QStringView(text).mid(i, open - i));
             if (QStringView(text).mid(open, 4) == u"<!--") {
                 const qsizetype close = text.indexOf(QStringLiteral("-->"), open + 4);
-                i = close < 0 ? text.size() : close + 3;
+                if (close < 0) {
+                    file_.cutOffAtLine = lineOf(text, open);
+                    break;
+                }
+                i = close + 3;
                 continue;
             }
-            const qsizetype close = tagEnd(text, open);
+            bool damaged = false;
+            const qsizetype close = tagEnd(text, open, damaged);
             if (close < 0) {
+                file_.cutOffAtLine = lineOf(text, open);
                 break;  // a cut-off file: what was read so far stands
+            }
+            if (damaged) {
+                file_.damagedTagLines.append(lineOf(text, open));
             }
             onTag(parseTag(QStringView(text).mid(open + 1, close - open - 1)));
             i = close + 1;
@@ -180,6 +196,13 @@ public:
 
 private:
     enum class Capture { None, Link, Folder, Heading };
+
+    // The 1-based line of text[at]; asked in increasing order of at.
+    qsizetype lineOf(const QString& text, qsizetype at) {
+        line_ += QStringView(text).mid(counted_, at - counted_).count(u'\n');
+        counted_ = at;
+        return line_;
+    }
 
     void capture(QStringView piece) {
         if (capture_ != Capture::None) {
@@ -270,10 +293,53 @@ private:
     Capture capture_ = Capture::None;
     QString captured_;
     QString address_;
+    qsizetype line_ = 1;
+    qsizetype counted_ = 0;
 };
 
+// Markup characters as entities; what a reader would take for the file's layout (tabs, line breaks,
+// spaces at the ends) and the spaces that look like it, as character references.
 QString escaped(const QString& text) {
-    return text.toHtmlEscaped();
+    QString out;
+    out.reserve(text.size());
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == u' ') {
+        ++begin;
+    }
+    while (end > begin && text.at(end - 1) == u' ') {
+        --end;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+            case u'&':
+                out += QStringLiteral("&amp;");
+                break;
+            case u'<':
+                out += QStringLiteral("&lt;");
+                break;
+            case u'>':
+                out += QStringLiteral("&gt;");
+                break;
+            case u'"':
+                out += QStringLiteral("&quot;");
+                break;
+            case u'\t':
+            case u'\n':
+            case u'\r':
+            case 0x00A0:
+            case 0x3000:
+                out += QStringLiteral("&#%1;").arg(c.unicode());
+                break;
+            case u' ':
+                out += i < begin || i >= end ? QStringLiteral("&#32;") : QStringLiteral(" ");
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
 }
 
 }  // namespace

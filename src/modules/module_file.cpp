@@ -1,5 +1,6 @@
 #include "modules/module_file.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "common/gbk_text.h"
@@ -13,8 +14,20 @@ QString moduleFolder() {
     return platform::programPath(QStringLiteral("Module"));
 }
 
+QString moduleNameLengthProblem(const QString& name) {
+    const qsizetype bytes = QFile::encodeName(name + QStringLiteral(".wmk")).size();
+    if (bytes <= kLongestModuleFileNameBytes) {
+        return {};
+    }
+    return QStringLiteral("模块名太长：文件名“%1.wmk”有 %2 个字节，最多 %3 个。")
+        .arg(name)
+        .arg(bytes)
+        .arg(kLongestModuleFileNameBytes);
+}
+
 bool isValidModuleName(const QString& name) {
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(u'\0')) && name.isValidUtf16();
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(u'\0')) && name.isValidUtf16() &&
+           moduleNameLengthProblem(name).isEmpty();
 }
 
 QString moduleFilePath(const QString& folder, const QString& name) {

@@ -12,9 +12,17 @@ namespace qg::modules {
 // Module/ in the program folder. The program does not create it on a save.
 QString moduleFolder();
 
+// The longest file name of a module, ".wmk" included, in the bytes of the file system's encoding: a save
+// writes a temporary file named "." + file name + ".XXXXXXXX.tmp" first, and no name may pass 255 bytes.
+inline constexpr qsizetype kLongestModuleFileNameBytes = 255 - 14;
+
 // A name that makes one file right inside the module folder: not empty, no "/", no NUL, no lone surrogate
-// (which could not be spelled as a file name and would save under another one).
+// (which could not be spelled as a file name and would save under another one), not too long.
 bool isValidModuleName(const QString& name);
+
+// Why the file system cannot take name, as a message for the user; empty when it can. Names with "/" and
+// the like are not its business.
+QString moduleNameLengthProblem(const QString& name);
 
 // folder/<name>.wmk; empty when the name is not valid.
 QString moduleFilePath(const QString& folder, const QString& name);

@@ -8,6 +8,9 @@ namespace qg::modules {
 ModuleSaveResult saveModule(const FormModule& module, const QString& folder, CurrentModule& current) {
     // Checked before the module becomes current: the runner would otherwise use steps that the file
     // cannot give back.
+    if (const QString tooLong = moduleNameLengthProblem(module.name); !tooLong.isEmpty()) {
+        return {ModuleSaveResult::Outcome::Refused, tooLong};
+    }
     if (const auto unsavable = findUnsavableField(module)) {
         return {ModuleSaveResult::Outcome::Refused, unsavable->message()};
     }

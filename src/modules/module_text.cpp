@@ -35,6 +35,18 @@ UnsavableField fieldAt(qsizetype index, const QString& pattern, bool endsWithPat
     return field;
 }
 
+std::optional<char16_t> loneSurrogateIn(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            return c.unicode();
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ModuleTextParts splitModuleText(const QString& text) {
@@ -96,7 +108,9 @@ QString buildModuleText(const FormModule& module) {
 QString UnsavableField::message() const {
     const QString where = step > 0 ? QStringLiteral("第%1步").arg(step) : QStringLiteral("模块");
     QString what;
-    if (!endsWithPattern) {
+    if (loneSurrogate) {
+        what = QStringLiteral("%1的“%2”含有不成对的代理字符“%3”").arg(where, label, pattern);
+    } else if (!endsWithPattern) {
         what = QStringLiteral("%1的“%2”含有分隔符“%3”").arg(where, label, pattern);
     } else if (!pattern.isEmpty()) {
         what = QStringLiteral("%1的“%2”以“%3”结尾").arg(where, label, pattern);
@@ -109,6 +123,12 @@ QString UnsavableField::message() const {
 std::optional<UnsavableField> findUnsavableField(const FormModule& module) {
     const QStringList texts = textsInFileOrder(module);
     for (qsizetype index = 0; index < texts.size(); ++index) {
+        if (const std::optional<char16_t> half = loneSurrogateIn(texts.at(index))) {
+            UnsavableField field = fieldAt(
+                index, QStringLiteral("U+%1").arg(int(*half), 4, 16, QLatin1Char('0')).toUpper(), false);
+            field.loneSurrogate = true;
+            return field;
+        }
         for (const QString& separator : {kFieldSeparator, kHeaderEnd}) {
             if (texts.at(index).contains(separator)) {
                 return fieldAt(index, separator, false);

@@ -31,14 +31,16 @@ FormModule parseModuleText(const QString& text);
 // The text of a module, without its name.
 QString buildModuleText(const FormModule& module);
 
-// A field whose text would not come back from the module's file: it holds a separator, or ends with the
-// start of one that the following separator completes ("a|$" before "|$|").
+// A field whose text would not come back from the module's file: it holds a separator, ends with the
+// start of one that the following separator completes ("a|$" before "|$|"), or holds half of a UTF-16
+// surrogate pair, which no file encoding can spell (it would read back as U+001A).
 struct UnsavableField {
     int step = 0;     // 1-based step number; 0 for the mode and the forum type
     int field = 0;    // 1-7 inside a step; 1 the mode, 2 the forum type when step is 0
     QString label;    // the field's name as the windows show it
     QString pattern;  // the separator it holds, or the part of one that it ends with
     bool endsWithPattern = false;
+    bool loneSurrogate = false;  // pattern then names it, e.g. "U+D800"
 
     // A sentence for the user that names the field, e.g. 第2步的“标识”含有分隔符“|$|”……
     QString message() const;

@@ -1,6 +1,8 @@
 #include "platform/app_paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace qg::platform {
 
@@ -17,19 +19,34 @@ QString xdgFolder(const char* variable, const QString& fallbackBelowHome) {
 
 }  // namespace
 
-QString userDataFolder() { return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")); }
+QString userDataFolder() {
+    return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
+}
 
-QString programFolder() { return userDataFolder() + QStringLiteral("/quillgate"); }
+QString programFolder() {
+    return userDataFolder() + QStringLiteral("/quillgate");
+}
 
-QString programPath(const QString& relative) { return programFolder() + u'/' + relative; }
+QString programPath(const QString& relative) {
+    return programFolder() + u'/' + relative;
+}
 
-QString configFolder() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/quillgate"); }
+QString configFolder() {
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/quillgate");
+}
 
-QString sharedCookieJarPath() { return programFolder() + QStringLiteral("/cookies.txt"); }
+QString sharedCookieJarPath() {
+    return programFolder() + QStringLiteral("/cookies.txt");
+}
 
 bool ensureProgramFolders() {
     QDir root(programFolder());
-    bool ok = root.mkpath(QStringLiteral("."));
+    // The folder holds cookies and passwords: a new one is the owner's alone. One the user made keeps
+    // what the user gave it.
+    bool ok = root.exists() ||
+              (QDir().mkpath(QFileInfo(root.path()).absolutePath()) &&
+               (QDir().mkdir(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
+                root.exists()));
     for (const char* sub : {"Data", "Data/Cook", "Module"}) {
         ok = root.mkpath(QString::fromLatin1(sub)) && ok;
     }

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +53,66 @@ int createTemporary(const QString& target, mode_t mode, QByteArray& temporaryNam
     return -1;
 }
 
+// The name of the temporary file: "." name "." eight hex digits ".tmp".
+bool isTemporaryOf(const QString& entry, const QString& name) {
+    const qsizetype prefix = name.size() + 2;
+    if (entry.size() != prefix + 12 || !entry.startsWith(u'.') || !entry.endsWith(QLatin1String(".tmp")) ||
+        entry.at(prefix - 1) != u'.' || QStringView(entry).mid(1, name.size()) != name) {
+        return false;
+    }
+    for (const QChar c : QStringView(entry).mid(prefix, 8)) {
+        if (!isxdigit(c.unicode()) || c.isUpper()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Temporary files of earlier writes of the target that never finished (the program was killed, for one
+// by a file-size limit) would pile up beside it. A write in progress holds a lock on its temporary file
+// (see TemporaryLock); one nobody holds is abandoned.
+void removeAbandonedTemporaries(const QString& target) {
+    const QFileInfo info(target);
+    const QDir folder = info.dir();
+    const QString name = info.fileName();
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!isTemporaryOf(entry, name)) {
+            continue;
+        }
+        const QByteArray path = QFile::encodeName(folder.filePath(entry));
+        const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) {
+            continue;
+        }
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(path.constData());
+        }
+        ::close(descriptor);
+    }
+}
+
+// Held from the temporary file's creation until it has been renamed or removed, through a descriptor of
+// its own, so that closing the written descriptor (which reports late write errors) keeps it.
+class TemporaryLock {
+public:
+    explicit TemporaryLock(const QByteArray& path)
+        : descriptor_(::open(path.constData(), O_RDONLY | O_CLOEXEC)) {
+        if (descriptor_ >= 0) {
+            ::flock(descriptor_, LOCK_EX);
+        }
+    }
+    ~TemporaryLock() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    TemporaryLock(const TemporaryLock&) = delete;
+    TemporaryLock& operator=(const TemporaryLock&) = delete;
+
+private:
+    int descriptor_;
+};
+
 // Writes everything or reports the error: write() may take only part of the bytes, and a full disk or a
 // size limit shows up as a short count first and an error on the next call.
 bool writeAll(int descriptor, QByteArrayView bytes) {
@@ -92,11 +154,13 @@ FileWriteResult writeFileAtomically(const QString& path, QByteArrayView bytes, F
     const bool ownerOnly =
         access == FileAccess::OwnerOnly || (access == FileAccess::OwnerOnlyWhenNew && !exists);
 
+    removeAbandonedTemporaries(target);
     QByteArray temporaryName;
     const int descriptor = createTemporary(target, ownerOnly ? kOwnerOnly : kUsual, temporaryName);
     if (descriptor < 0) {
         return failure("create", errno);
     }
+    const TemporaryLock lock(temporaryName);
     const auto abandon = [&](const char* step) {
         const int error = errno;
         ::close(descriptor);

@@ -23,7 +23,9 @@ struct FileWriteResult {
 };
 
 // Replaces the file at path (the file a symbolic link points to, for a link) with bytes. On failure the
-// temporary file is removed and the old file is left untouched. The folder must exist.
+// temporary file is removed and the old file is left untouched. Temporary files that earlier writes of the
+// same file left behind (".NAME.XXXXXXXX.tmp", the program killed mid-write) are removed first. The folder
+// must exist.
 FileWriteResult writeFileAtomically(const QString& path, QByteArrayView bytes,
                                     FileAccess access = FileAccess::Usual);
 

@@ -80,10 +80,16 @@ QList<QNetworkCookie> readCookieJarText(const QByteArray& text, const QDateTime&
         QNetworkCookie cookie(fields.at(5), fields.value(6));
         QString domain = QString::fromUtf8(fields.at(0));
         const bool subdomains = fields.at(1).compare("TRUE", Qt::CaseInsensitive) == 0;
-        while (domain.startsWith(u'.')) {
-            domain.remove(0, 1);
+        // A cookie for the subdomains has a leading dot: the field's own dots stay as written, so that the
+        // writer gives the line back as it was ("..a.example" too). A host-only cookie has none.
+        if (subdomains && !domain.startsWith(u'.')) {
+            domain.prepend(u'.');
+        } else if (!subdomains) {
+            while (domain.startsWith(u'.')) {
+                domain.remove(0, 1);
+            }
         }
-        cookie.setDomain(subdomains ? u'.' + domain : domain);
+        cookie.setDomain(domain);
         // The writer gives a cookie without a path the path "/"; reading it so keeps the two in step.
         cookie.setPath(fields.at(2).isEmpty() ? QStringLiteral("/") : QString::fromUtf8(fields.at(2)));
         cookie.setSecure(fields.at(3).compare("TRUE", Qt::CaseInsensitive) == 0);

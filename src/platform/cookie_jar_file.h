@@ -16,7 +16,8 @@ namespace qg::platform {
 // skipped, and cookies that expired before now are left out. Lines that writeCookieJar could not write
 // back (a carriage return inside a field, a domain of dots only) are skipped too, so that every cookie read
 // survives the next write. A host-only cookie has a domain without a leading dot, a cookie for the
-// subdomains too one with a leading dot; an empty path reads as "/".
+// subdomains too one with a leading dot (the field's own dots as written, so "..a.example" is written back
+// as it was); an empty path reads as "/".
 QList<QNetworkCookie> readCookieJar(const QString& path,
                                     const QDateTime& now = QDateTime::currentDateTimeUtc());
 // The same for lines of a jar file already read (whole lines).

@@ -1,11 +1,13 @@
 #include "platform/instance_channel.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -21,6 +23,19 @@ constexpr QByteArrayView kAnswer = "taken\n";
 constexpr qsizetype kMaxMessageBytes = 1 << 20;
 // A sender that connects and then says nothing is dropped, so that it holds nothing for long.
 constexpr int kSenderPatienceMs = 10000;
+// Two starts at one moment take turns at the socket; a start holds the turn for a probe and a listen.
+constexpr int kTurnWaitMs = 5000;
+
+// Whether the process at the other end of a connected local socket runs as this user. Where the runtime
+// folder is missing the socket lives in the shared temporary folder, where another user could be
+// listening under our name, or connecting.
+bool peerIsThisUser(const QLocalSocket& socket) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
+                        &size) == 0 &&
+           credentials.uid == ::getuid();
+}
 
 }  // namespace
 
@@ -58,6 +73,9 @@ HandOverResult handOverAddresses(const QString& socketPath, const QStringList& a
                             socket.error() == QLocalSocket::ConnectionRefusedError;
         return nobody ? HandOverResult::NoInstance : HandOverResult::NoAnswer;
     }
+    if (!peerIsThisUser(socket)) {
+        return HandOverResult::NoInstance;  // another user's program: nothing of ours listens there
+    }
     QByteArray message(kGreeting.data(), kGreeting.size());
     for (const QString& address : addresses) {
         // A line break would end the address early; a URL never needs one.
@@ -90,11 +108,21 @@ InstanceListener::~InstanceListener() = default;
 InstanceListener::ListenResult InstanceListener::listen(const QString& socketPath) {
     QDir().mkpath(QFileInfo(socketPath).path());
     // Qt's listen removes whatever socket file is in the way, a live one too: ask first whether someone
-    // answers there.
+    // answers there, and let no other start come between the question and the listen.
+    QLockFile turn(socketPath + QStringLiteral(".lock"));
+    if (!turn.tryLock(kTurnWaitMs)) {
+        errorText_ = QStringLiteral("the lock %1 stays taken").arg(turn.fileName());
+        return ListenResult::Failed;
+    }
     QLocalSocket probe;
     probe.connectToServer(socketPath);
     if (probe.waitForConnected(2000)) {
+        const bool ours = peerIsThisUser(probe);
         probe.disconnectFromServer();
+        if (!ours) {
+            errorText_ = QStringLiteral("another user's program listens at %1").arg(socketPath);
+            return ListenResult::Failed;
+        }
         return ListenResult::TakenByRunningInstance;
     }
     if (server_->listen(socketPath)) {
@@ -107,6 +135,11 @@ InstanceListener::ListenResult InstanceListener::listen(const QString& socketPat
 void InstanceListener::onNewConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         socket->setParent(this);
+        if (!peerIsThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto* patience = new QTimer(socket);
         patience->setSingleShot(true);
         connect(patience, &QTimer::timeout, socket, &QLocalSocket::abort);

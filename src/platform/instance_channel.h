@@ -26,7 +26,8 @@ enum class HandOverResult {
 };
 
 // Sends addresses to the instance listening at socketPath and waits up to timeoutMs for it to take them.
-// Blocks the calling thread; needs no event loop.
+// A listener run by another user is no instance: it gets nothing. Blocks the calling thread; needs no
+// event loop.
 HandOverResult handOverAddresses(const QString& socketPath, const QStringList& addresses, int timeoutMs);
 
 // The running instance's end of the socket.
@@ -42,8 +43,10 @@ public:
     explicit InstanceListener(QObject* parent = nullptr);
     ~InstanceListener() override;
 
-    // Listens at socketPath, only for this user. A socket file left by an instance that ended without
-    // removing it is replaced; a live one is left alone.
+    // Listens at socketPath, only for this user (connections from other users are dropped). A socket file
+    // left by an instance that ended without removing it is replaced; a live one is left alone, and one of
+    // another user's is a failure. Two starts at one moment take turns (a lock file beside the socket), so
+    // that one never replaces the socket of the other.
     ListenResult listen(const QString& socketPath);
     QString errorText() const { return errorText_; }
 

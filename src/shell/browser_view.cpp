@@ -60,6 +60,10 @@ QString BrowserView::addressInUse() const {
     return loadingUrl_.isEmpty() ? locationUrl() : loadingUrl_.toString();
 }
 
+QUrl BrowserView::urlInUse() const {
+    return loadingUrl_.isEmpty() ? url() : loadingUrl_;
+}
+
 QString BrowserView::locationName() const {
     return url().isEmpty() ? QString() : title();
 }

@@ -40,6 +40,8 @@ public:
     QString locationName() const;
     // The address being loaded while a load runs, else the page's address: what a closed tab leaves behind.
     QString addressInUse() const;
+    // The same as an address, every character exactly as the page has it (escapes kept as they are).
+    QUrl urlInUse() const;
 
     // Loads an address as a user types it: the scheme is completed when missing; empty text loads nothing.
     void navigate(const QString& address);

@@ -16,14 +16,15 @@ PageDumps::PageDumps(PageProvider& pages, platform::Dialogs& dialogs, QWidget* d
       folder_(std::move(folder)) {}
 
 void PageDumps::dumpSource() {
-    dump(QStringLiteral("outerHtml"), sourceFileName());
+    dump(QStringLiteral("outerHtml"), sourceFileName(), platform::FileAccess::Usual);
 }
 
 void PageDumps::dumpCookie() {
-    dump(QStringLiteral("cookieText"), cookieFileName());
+    // The page's cookies may carry its logins: for the owner's eyes alone, like the shared jar.
+    dump(QStringLiteral("cookieText"), cookieFileName(), platform::FileAccess::OwnerOnly);
 }
 
-void PageDumps::dump(const QString& function, const QString& fileName) {
+void PageDumps::dump(const QString& function, const QString& fileName, platform::FileAccess access) {
     QString text;
     if (Page* page = pages_.targetPage()) {
         // Whatever keeps the page from answering (no document, a download, a crashed renderer) reads as
@@ -34,7 +35,7 @@ void PageDumps::dump(const QString& function, const QString& fileName) {
         }
     }
     const QString path = folder_ + u'/' + fileName;
-    if (!platform::writeFileAtomically(path, text::toGbk(text))) {
+    if (!platform::writeFileAtomically(path, text::toGbk(text), access)) {
         platform::showMessage(dialogs_, dialogParent_, QStringLiteral("操作失败"));
         return;
     }

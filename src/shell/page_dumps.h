@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/atomic_file.h"
 #include "platform/dialogs.h"
 #include "shell/page.h"
 #include "shell/script_call.h"
@@ -15,7 +16,8 @@ class TextFileOpener;
 
 // 网页源文件 and 网页cookie: the target page's markup or cookie text goes to 源文件.txt or Cookie.txt in the
 // program folder (GBK, GB18030 where GBK lacks a character, replaced whole), which is then opened with the
-// desktop's program for text files. A page without a document gives an empty file.
+// desktop's program for text files. A page without a document gives an empty file. Cookie.txt is the
+// owner's alone.
 class PageDumps : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +31,7 @@ public:
     static QString cookieFileName() { return QStringLiteral("Cookie.txt"); }
 
 private:
-    void dump(const QString& function, const QString& fileName);
+    void dump(const QString& function, const QString& fileName, platform::FileAccess access);
 
     PageProvider& pages_;
     platform::Dialogs& dialogs_;

@@ -28,8 +28,11 @@ QStringList parseSession(const QByteArray& bytes) {
         return {};
     }
     QStringList addresses;
-    for (const QByteArray& line : std::as_const(lines)) {
-        const QString address = QString::fromUtf8(line.trimmed());
+    for (QByteArray line : std::as_const(lines)) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        const QString address = QString::fromUtf8(line);
         if (worthKeeping(address)) {
             addresses.append(address);
         }
@@ -40,8 +43,10 @@ QStringList parseSession(const QByteArray& bytes) {
 QByteArray buildSession(const QStringList& addresses) {
     QByteArray bytes = QByteArray(kHeader) + '\n';
     for (const QString& address : addresses) {
-        // An address never holds a line break once encoded; one that did would split into two entries.
-        const QString line = address.simplified();
+        // Kept exactly, spaces of every kind included. An address never holds a line break once encoded;
+        // one that did would split into two entries.
+        QString line = address;
+        line.replace(u'\n', QStringLiteral("%0A")).replace(u'\r', QStringLiteral("%0D"));
         if (worthKeeping(line)) {
             bytes += line.toUtf8() + '\n';
         }

@@ -14,7 +14,8 @@ QString sessionFilePath();
 
 // The addresses in a session file's bytes, in tab order; none for bytes of another kind.
 QStringList parseSession(const QByteArray& bytes);
-// The bytes of a session file holding addresses; blank tabs are left out.
+// The bytes of a session file holding addresses; blank tabs are left out. parseSession gives every other
+// address back exactly; a line break in one becomes %0A or %0D.
 QByteArray buildSession(const QStringList& addresses);
 
 // The addresses a run that did not close cleanly left at path; none when no such file exists or it holds

@@ -88,7 +88,9 @@ void SessionKeeper::save() {
     }
     QStringList addresses;
     for (const BrowserView* browser : tabs_.browsers()) {
-        addresses.append(browser->addressInUse());
+        // Encoded: the decoded form would turn "%20%20" into two spaces, and a space is no part of an
+        // address.
+        addresses.append(QString::fromLatin1(browser->urlInUse().toEncoded()));
     }
     // A failed write leaves the last good file; the next change tries again.
     QDir().mkpath(QFileInfo(path_).absolutePath());

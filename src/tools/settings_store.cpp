@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -53,6 +54,16 @@ bool isHost(const QString& text) {
     return url.isValid() && !url.host().isEmpty() && url.port(0) <= 65535;
 }
 
+using SettingsMap = QMap<QString, QVariant>;
+
+SettingsMap everyValue(const QSettings& file) {
+    SettingsMap values;
+    for (const QString& key : file.allKeys()) {
+        values.insert(key, file.value(key));
+    }
+    return values;
+}
+
 }  // namespace
 
 QString settingsProblem(const platform::QuillgateSettings& settings) {
@@ -96,15 +107,25 @@ platform::FileWriteResult ConfFileSettingsStore::save(const platform::QuillgateS
         return {false, QStringLiteral("cannot make the folder %1").arg(platform::configFolder())};
     }
     // QSettings edits a copy of the file, so that the keys it does not know survive; the copy's bytes
-    // then replace the file in one step.
+    // then replace the file in one step. QSettings does not notice when its own write of the copy stops
+    // short (a full disk, a size limit): the bytes are read back under another name and must hold every
+    // key with its value before they replace the file.
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         return {false, scratch.errorString()};
     }
     const QString copy = scratch.filePath(QStringLiteral("quillgate.conf"));
-    if (QFile::exists(target) && !QFile::copy(target, copy)) {
-        return {false, QStringLiteral("cannot read %1").arg(target)};
+    if (QFile::exists(target)) {
+        QFile original(target);
+        if (!original.open(QIODevice::ReadOnly)) {
+            return {false, QStringLiteral("cannot read %1: %2").arg(target, original.errorString())};
+        }
+        if (const platform::FileWriteResult copied = platform::writeFileAtomically(copy, original.readAll());
+            !copied) {
+            return copied;
+        }
     }
+    SettingsMap expected;
     {
         QSettings file(copy, QSettings::IniFormat);
         if (file.status() != QSettings::NoError) {
@@ -121,6 +142,7 @@ platform::FileWriteResult ConfFileSettingsStore::save(const platform::QuillgateS
         file.setValue(QStringLiteral("browser/home_page"), settings.homePage);
         file.setValue(QStringLiteral("browser/search_page"), settings.searchPage);
         file.setValue(QStringLiteral("favorites/folder"), settings.favoritesFolder);
+        expected = everyValue(file);
         file.sync();
         if (file.status() != QSettings::NoError) {
             return {false, QStringLiteral("cannot write %1").arg(copy)};
@@ -130,8 +152,18 @@ platform::FileWriteResult ConfFileSettingsStore::save(const platform::QuillgateS
     if (!edited.open(QIODevice::ReadOnly)) {
         return {false, edited.errorString()};
     }
+    const QByteArray bytes = edited.readAll();
+    // A name QSettings has never seen: it reads the bytes afresh instead of answering from its cache.
+    const QString check = scratch.filePath(QStringLiteral("check.conf"));
+    if (const platform::FileWriteResult written = platform::writeFileAtomically(check, bytes); !written) {
+        return written;
+    }
+    if (QSettings readBack(check, QSettings::IniFormat);
+        readBack.status() != QSettings::NoError || everyValue(readBack) != expected) {
+        return {false, QStringLiteral("write: the settings were cut short on their way to %1").arg(target)};
+    }
     // The passwords may be in the file: it stays the owner's alone when new.
-    return platform::writeFileAtomically(target, edited.readAll(), platform::FileAccess::OwnerOnlyWhenNew);
+    return platform::writeFileAtomically(target, bytes, platform::FileAccess::OwnerOnlyWhenNew);
 }
 
 }  // namespace qg::tools

@@ -89,18 +89,24 @@ TEST(BookmarkHtmlTest, ReadsABrowserExport) {
     };
     EXPECT_EQ(file.links, expected);
     EXPECT_EQ(file.emptyFolders, QStringList{"Empty folder"});
+    EXPECT_FALSE(file.hasUnreadParts());
 }
 
 struct ReadCase {
     const char* name;
     QByteArray bytes;
     QList<BookmarkLink> links;
+    QList<qsizetype> damagedTagLines = {};
+    qsizetype cutOffAtLine = 0;
 };
 
 class BookmarkReadTest : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(BookmarkReadTest, ReadsWhatCanBeRead) {
-    EXPECT_EQ(readBookmarkHtml(GetParam().bytes).links, GetParam().links);
+TEST_P(BookmarkReadTest, ReadsWhatCanBeReadAndSaysWhatCouldNot) {
+    const BookmarkFile file = readBookmarkHtml(GetParam().bytes);
+    EXPECT_EQ(file.links, GetParam().links);
+    EXPECT_EQ(file.damagedTagLines, GetParam().damagedTagLines);
+    EXPECT_EQ(file.cutOffAtLine, GetParam().cutOffAtLine);
 }
 
 QByteArray gb18030(const char* utf8) {
@@ -116,7 +122,31 @@ INSTANTIATE_TEST_SUITE_P(
                  {{u8("收藏"), u8("中文标题"), "http://a.example/"}}},
         ReadCase{"CutOffInsideATag",
                  "<DL><DT><A HREF=\"http://a.example/\">A</A><DT><A HREF=\"http://b.exa",
-                 {{"", "A", "http://a.example/"}}},
+                 {{"", "A", "http://a.example/"}},
+                 {},
+                 1},
+        ReadCase{"CutOffAfterAnEntry",
+                 "<DL>\n<DT><A HREF=\"http://a.example/\">A</A>\n<DT><A HREF=http://b.example/",
+                 {{"", "A", "http://a.example/"}},
+                 {},
+                 3},
+        // A stray ="" ends at its line; the tag ends at its first ">" and the rest of the file is read.
+        ReadCase{
+            "StrayQuoteInsideATag",
+            "<DL>\n<DT><A HREF=\"http://a.example/\" ADD_DATE=\">A</A>\n"
+            "<DT><A HREF=\"http://b.example/\">B</A>\n<DT><H3 X=\">F</H3>\n<DL><DT><A "
+            "HREF=\"http://c.example/\">C</A></DL>"
+            "</DL>",
+            {{"", "A", "http://a.example/"}, {"", "B", "http://b.example/"}, {"F", "C", "http://c.example/"}},
+            {2, 4}},
+        ReadCase{"UnclosedComment",
+                 "<DL><DT><A HREF=\"http://a.example/\">A</A>\n<!-- <DT><A HREF=\"http://b.example/\">B</A>",
+                 {{"", "A", "http://a.example/"}},
+                 {},
+                 2},
+        ReadCase{"QuotedValuesMayHoldAnything",
+                 "<DL><DT><A HREF=\"http://a.example/?q='x'\" TITLE='a \"b\" >c'>A</A></DL>",
+                 {{"", "A", "http://a.example/?q='x'"}}},
         ReadCase{
             "UnbalancedListsAndUnknownEntities",
             "</DL></DL><DL><DT><A HREF=\"http://a.example/?x=&bogus;&#0;&#xD800;\">&bogus; &#99999999;</A>",
@@ -238,6 +268,31 @@ TEST(BookmarkRoundTripTest, ExportThenImportIntoAnEmptyStoreGivesTheSameCategori
     EXPECT_EQ(after, before);
 }
 
+// Names as the store may hold them: what a file would take for its own layout is written so that it comes
+// back exactly, and a second import of the export finds the same names.
+TEST(BookmarkRoundTripTest, NamesKeepEverySpaceAndLineBreak) {
+    const QStringList names = {
+        u8("\t制表\t"),     u8("\n换行\r\n"), u8("\u3000全角\u3000"), u8("\u00a0不断行\u00a0"),
+        u8("  两端空格  "), u8("中\t间\n有"), u8("&amp; <b>"),        u8("a  b"),
+    };
+    QList<BookmarkFolder> folders;
+    for (const QString& name : names) {
+        folders.append({name, {{{}, name, QStringLiteral("http://a.example/")}}});
+    }
+    const BookmarkFile first = readBookmarkHtml(writeBookmarkHtml(u8("\u3000标题 "), folders));
+    EXPECT_EQ(first.title, u8("\u3000标题 "));
+    ASSERT_EQ(first.links.size(), names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(first.links.at(i).title, names.at(i)) << i;
+        EXPECT_EQ(first.links.at(i).folder, names.at(i)) << i;
+    }
+    EXPECT_FALSE(first.hasUnreadParts());
+    // A browser's &nbsp; is a no-break space too.
+    EXPECT_EQ(
+        readBookmarkHtml("<DL><DT><A HREF=\"http://a.example/\">&nbsp;a&nbsp;</A></DL>").links.value(0).title,
+        u8("\u00a0a\u00a0"));
+}
+
 class RootMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -278,6 +333,21 @@ TEST_F(RootMenuTest, ImportsAFileAfterShowingTheCountAndRebuildsTheTree) {
                       {u8("共导入：7个地址。"), u8("成功"), MessageButtons::Ok, MessageIcon::Information}}));
     EXPECT_NE(h.node({"Other Bookmarks"}), nullptr) << h.treeShape().toStdString();
     EXPECT_EQ(h.links().size(), 8);
+}
+
+TEST_F(RootMenuTest, TheImportSaysWhatItCouldNotRead) {
+    const QString path = h.fixture.home.root() + QStringLiteral("/damaged.html");
+    qg::testing::putFileBytes(path,
+                              "<DL>\n<DT><A HREF=\"http://a.example/\" ICON=\">A</A>\n"
+                              "<DT><A HREF=\"http://b.example/\">B</A>\n<DT><A HREF=\"http://c.exa");
+    h.dialogs.fileAnswers.enqueue(path);
+    h.dialogs.messageAnswers.enqueue(MessageAnswer::Cancel);
+    choose(u8("导入书签..."));
+    ASSERT_EQ(h.shown().size(), 1);
+    EXPECT_EQ(h.shown()[0].text,
+              u8("共找到2个可供导入的网站。\r\n有1个标记残缺（第2行），只读出了其中能读的部分。"
+                 "第4行起的其余部分无法读取。\r\n点击确定导入到数据库中，点击取消返回。"));
+    EXPECT_EQ(h.links().size(), 1);
 }
 
 TEST_F(RootMenuTest, AFileWithoutLinksAndAnUnreadableOneSaySo) {

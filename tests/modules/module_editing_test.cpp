@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -178,6 +179,46 @@ TEST_F(ModuleSavingTest, AFieldHoldingASeparatorIsRefusedAndChangesNothing) {
         EXPECT_EQ(current.text(), kEarlier);
         EXPECT_EQ(folderEntries(folder()), QStringList());
     }
+}
+
+// The save's temporary file adds 14 bytes to "name.wmk", and no file name may pass 255 bytes.
+TEST_F(ModuleSavingTest, ANameTooLongForTheFileSystemIsRefusedBeforeAnythingChanges) {
+    const struct {
+        const char* label;
+        QString name;
+        bool saved;
+    } rows[] = {
+        {"LongestAscii", QString(237, u'n'), true},
+        {"OneByteMore", QString(238, u'n'), false},
+        {"ChineseThreeBytesEach", QString(79, u'模'), true},
+        {"ChineseOneMore", QString(80, u'模'), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        current.setText(kEarlier);
+        const ModuleSaveResult result = saveModule(module(row.name), folder(), current);
+        if (row.saved) {
+            EXPECT_EQ(result.outcome, ModuleSaveResult::Outcome::Saved);
+            EXPECT_EQ(folderEntries(folder()), QStringList{row.name + QStringLiteral(".wmk")});
+            ASSERT_TRUE(QFile::remove(folder() + u'/' + row.name + QStringLiteral(".wmk")));
+        } else {
+            EXPECT_EQ(result.outcome, ModuleSaveResult::Outcome::Refused);
+            EXPECT_TRUE(result.message.startsWith(u8("模块名太长"))) << result.message.toStdString();
+            EXPECT_EQ(current.text(), kEarlier);
+            EXPECT_EQ(folderEntries(folder()), QStringList());
+        }
+    }
+}
+
+TEST_F(ModuleSavingTest, AFieldHoldingALoneSurrogateIsRefusedLikeASeparator) {
+    FormModule refused = module(QStringLiteral("m"));
+    refused.steps[1].identifier = QStringLiteral("send") + QChar(0xD83D);
+    const ModuleSaveResult result = saveModule(refused, folder(), current);
+    EXPECT_EQ(result.outcome, ModuleSaveResult::Outcome::Refused);
+    EXPECT_TRUE(result.message.contains(u8("第2步的“标识”"))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(u8("U+D83D"))) << result.message.toStdString();
+    EXPECT_EQ(current.text(), kEarlier);
+    EXPECT_EQ(folderEntries(folder()), QStringList());
 }
 
 TEST_F(ModuleSavingTest, ALoadedFileIsCurrentAndNamedUpToTheLastDot) {

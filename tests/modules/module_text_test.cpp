@@ -191,6 +191,13 @@ FormModule withStepField(FormModule made, int stepIndex, int field, const char* 
 
 const FormModule kTwoSteps = module("1", "不支持", {kFillUser, kClickSend});
 
+FormModule withStepText(FormModule made, int stepIndex, int field, const QString& text) {
+    QStringList fields = made.steps[stepIndex].fields();
+    fields[field - 1] = text;
+    made.steps[stepIndex] = ModuleStep::fromFields(fields, 0);
+    return made;
+}
+
 class UnsavableFieldTest : public ::testing::TestWithParam<UnsavableCase> {};
 
 TEST_P(UnsavableFieldTest, NamesTheFirstFieldThatWouldNotComeBack) {
@@ -217,28 +224,39 @@ TEST_P(UnsavableFieldTest, NamesTheFirstFieldThatWouldNotComeBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modules, UnsavableFieldTest,
-    ::testing::Values(UnsavableCase{"clean", kTwoSteps, -1, 0, "", "", false},
-                      UnsavableCase{"separator_lookalikes",
-                                    withStepField(withStepField(kTwoSteps, 0, 2, "a|b$c|@x"), 1, 4, "|x$|"),
-                                    -1, 0, "", "", false},
-                      // Nothing follows the last field, so its ending is read back as it is.
-                      UnsavableCase{"last_field_ends_with_separator_start",
-                                    withStepField(kTwoSteps, 1, 7, "INPUT|$"), -1, 0, "", "", false},
-                      UnsavableCase{"field_separator_in_value", withStepField(kTwoSteps, 1, 2, "a|$|b"), 2, 2,
-                                    "值", "|$|", false},
-                      UnsavableCase{"header_end_in_identifier", withStepField(kTwoSteps, 0, 4, "x|@|y"), 1, 4,
-                                    "标识", "|@|", false},
-                      UnsavableCase{"first_of_two_is_named",
-                                    withStepField(withStepField(kTwoSteps, 0, 6, "</b>|@|"), 1, 1, "|$|"), 1,
-                                    6, "正则（右）", "|@|", false},
-                      UnsavableCase{"header_end_in_forum_type", module("1", "不支持|@|", {}), 0, 2,
-                                    "自动转换成附件", "|@|", false},
-                      UnsavableCase{"field_separator_in_mode", module("1|$|", "不支持", {}), 0, 1, "模式",
-                                    "|$|", false},
-                      UnsavableCase{"tag_ends_with_start_of_next_separator",
-                                    withStepField(kTwoSteps, 0, 7, "INPUT|$"), 1, 7, "标签", "|$", true},
-                      UnsavableCase{"forum_type_ends_with_start_of_header_end", module("1", "不支持|@", {}),
-                                    0, 2, "自动转换成附件", "|@", true}),
+    ::testing::Values(
+        UnsavableCase{"clean", kTwoSteps, -1, 0, "", "", false},
+        UnsavableCase{"separator_lookalikes",
+                      withStepField(withStepField(kTwoSteps, 0, 2, "a|b$c|@x"), 1, 4, "|x$|"), -1, 0, "", "",
+                      false},
+        // Nothing follows the last field, so its ending is read back as it is.
+        UnsavableCase{"last_field_ends_with_separator_start", withStepField(kTwoSteps, 1, 7, "INPUT|$"), -1,
+                      0, "", "", false},
+        UnsavableCase{"field_separator_in_value", withStepField(kTwoSteps, 1, 2, "a|$|b"), 2, 2, "值", "|$|",
+                      false},
+        UnsavableCase{"header_end_in_identifier", withStepField(kTwoSteps, 0, 4, "x|@|y"), 1, 4, "标识",
+                      "|@|", false},
+        UnsavableCase{"first_of_two_is_named",
+                      withStepField(withStepField(kTwoSteps, 0, 6, "</b>|@|"), 1, 1, "|$|"), 1, 6,
+                      "正则（右）", "|@|", false},
+        UnsavableCase{"header_end_in_forum_type", module("1", "不支持|@|", {}), 0, 2, "自动转换成附件", "|@|",
+                      false},
+        UnsavableCase{"field_separator_in_mode", module("1|$|", "不支持", {}), 0, 1, "模式", "|$|", false},
+        UnsavableCase{"tag_ends_with_start_of_next_separator", withStepField(kTwoSteps, 0, 7, "INPUT|$"), 1,
+                      7, "标签", "|$", true},
+        UnsavableCase{"forum_type_ends_with_start_of_header_end", module("1", "不支持|@", {}), 0, 2,
+                      "自动转换成附件", "|@", true},
+        // Half a surrogate pair reads back as U+001A; a whole pair comes back.
+        UnsavableCase{"lone_high_surrogate_at_the_end",
+                      withStepText(kTwoSteps, 0, 4, QStringLiteral("user") + QChar(0xD800)), 1, 4, "标识",
+                      "U+D800", false},
+        UnsavableCase{"lone_low_surrogate_in_value",
+                      withStepText(kTwoSteps, 1, 2, QString(QChar(0xDC01)) + u'x'), 2, 2, "值", "U+DC01",
+                      false},
+        UnsavableCase{"reversed_pair_in_mode",
+                      FormModule{{}, QString(QChar(0xDC00)) + QChar(0xD800), u8("不支持"), {}}, 0, 1, "模式",
+                      "U+DC00", false},
+        UnsavableCase{"whole_pair_is_kept", withStepField(kTwoSteps, 0, 2, "𠀀"), -1, 0, "", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

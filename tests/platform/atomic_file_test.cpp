@@ -1,11 +1,17 @@
 // Files replaced whole or not at all, also when the disk runs full.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
 #include <optional>
 
 #include "file_size_limit.h"
@@ -169,6 +175,51 @@ TEST_F(AtomicFileTest, ALinkKeepsPointingAtTheFileItNames) {
     EXPECT_EQ(bytesOf(real), QByteArray("new"));
     EXPECT_EQ(QDir(pathOf("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"data.txt"});
+}
+
+// A write killed by the file-size limit (SIGXFSZ, as it comes by default) leaves its temporary file; the
+// next write of the same file removes it, and only temporaries of that file nobody is writing.
+TEST_F(AtomicFileTest, TemporariesOfKilledWritesGoAtTheNextWriteOfTheFile) {
+    const QString path = pathOf("data.txt");
+    putBytes(path, "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        writeFileAtomically(path, QByteArray(100000, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    ASSERT_EQ(entries().size(), 2) << entries().join(' ').toStdString();
+    EXPECT_EQ(bytesOf(path), QByteArray("old"));
+
+    const QStringList others = {".data.txt.0123abcd.tmp.x", ".data.txt.0123ABCD.tmp",
+                                ".data.txt.0123abc.tmp",    "data.txt.0123abcd.tmp",
+                                ".other.txt.0123abcd.tmp",  ".data.txt.0123abcg.tmp"};
+    for (const QString& name : others) {
+        putBytes(folder_.filePath(name), "other");
+    }
+    putBytes(pathOf(".data.txt.feedf00d.tmp"), "abandoned too");
+    // A write of the same file in progress elsewhere holds its temporary file locked.
+    putBytes(pathOf(".data.txt.00c0ffee.tmp"), "being written");
+    const int held = ::open(QFile::encodeName(pathOf(".data.txt.00c0ffee.tmp")).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(writeFileAtomically(path, "new"));
+    ::close(held);
+    EXPECT_EQ(bytesOf(path), QByteArray("new"));
+    QStringList expected = others + QStringList{"data.txt", ".data.txt.00c0ffee.tmp"};
+    expected.sort();
+    QStringList left = entries();
+    left.sort();
+    EXPECT_EQ(left, expected);
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 // and what happens when nobody, a dead socket, a second listener or a stranger is at the other end.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <array>
+#include <atomic>
+#include <csignal>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -175,6 +181,138 @@ TEST_F(InstanceChannelTest, AListenerThatNeverAnswersIsNoInstanceThatTookThem) {
     ASSERT_TRUE(silent.listen(socketPath()));
     EXPECT_EQ(handOverWhileServing(socketPath(), {QStringLiteral("http://d.example/")}, 1000),
               HandOverResult::NoAnswer);
+}
+
+// Two starts at one moment: one listens, the other finds it, and the socket file is the listening one's.
+TEST_F(InstanceChannelTest, TwoStartsAtOneMomentNeverReplaceEachOthersSocket) {
+    const QString path = socketPath();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<int> ready{0};
+        std::array<std::unique_ptr<InstanceListener>, 2> listeners;
+        std::array<ListenResult, 2> results{};
+        std::array<std::unique_ptr<QThread>, 2> starts;
+        for (int i = 0; i < 2; ++i) {
+            starts[i].reset(QThread::create([&, i] {
+                auto listener = std::make_unique<InstanceListener>();
+                ++ready;
+                while (ready < 2) {
+                }
+                results[i] = listener->listen(path);
+                listener->moveToThread(QCoreApplication::instance()->thread());
+                listeners[i] = std::move(listener);
+            }));
+        }
+        for (auto& start : starts) {
+            start->start();
+        }
+        for (auto& start : starts) {
+            start->wait();
+        }
+        const int listening =
+            int(results[0] == ListenResult::Listening) + int(results[1] == ListenResult::Listening);
+        ASSERT_EQ(listening, 1) << int(results[0]) << " " << int(results[1]);
+        const int winner = results[0] == ListenResult::Listening ? 0 : 1;
+        EXPECT_EQ(results[1 - winner], ListenResult::TakenByRunningInstance);
+        QSignalSpy received(listeners[winner].get(), &InstanceListener::addressesReceived);
+        EXPECT_EQ(handOverWhileServing(path, {QStringLiteral("http://e.example/")}),
+                  HandOverResult::Delivered);
+        EXPECT_TRUE(qg::testing::waitFor([&] { return received.size() == 1; }));
+        listeners = {};
+        QFile::remove(path);
+    }
+}
+
+// Another user at the socket: the sender gives nothing to another user's listener, and a listener drops
+// another user's sender. Needs root, to run a child as another user.
+TEST_F(InstanceChannelTest, AnotherUsersEndGetsNothingAndGivesNothing) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    constexpr uid_t kStranger = 65534;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);
+    const QByteArray native = QFile::encodeName(socketPath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, native.constData(), native.size());
+
+    // A stranger's listener at our socket's name: it answers as an instance would, and must get nothing.
+    int toParent[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t listenerChild = ::fork();
+    ASSERT_GE(listenerChild, 0);
+    if (listenerChild == 0) {
+        ::close(toParent[0]);
+        if (::setuid(kStranger) != 0) {
+            ::_exit(2);
+        }
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(server, 4) != 0) {
+            ::_exit(3);
+        }
+        (void)!::write(toParent[1], "L", 1);
+        const int connection = ::accept(server, nullptr, nullptr);
+        char buffer[4096];
+        const ssize_t got = ::read(connection, buffer, sizeof buffer);
+        ::send(connection, "taken\n", 6, MSG_NOSIGNAL);
+        if (got > 0) {
+            (void)!::write(toParent[1], buffer, size_t(got));
+        }
+        ::close(toParent[1]);
+        // Still listening, as a program would, until the test ends it.
+        for (;;) {
+            ::pause();
+        }
+    }
+    ::close(toParent[1]);
+    char mark = 0;
+    ASSERT_EQ(::read(toParent[0], &mark, 1), 1);
+    EXPECT_EQ(handOverAddresses(socketPath(), {QStringLiteral("http://secret.example/")}, 3000),
+              HandOverResult::NoInstance);
+    InstanceListener refused;
+    EXPECT_EQ(refused.listen(socketPath()), ListenResult::Failed);
+    ::kill(listenerChild, SIGKILL);
+    ::waitpid(listenerChild, nullptr, 0);
+    QByteArray leaked;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(toParent[0], buffer, sizeof buffer)) > 0;) {
+        leaked.append(buffer, got);
+    }
+    ::close(toParent[0]);
+    EXPECT_FALSE(leaked.contains("secret")) << leaked.toStdString();
+    QFile::remove(socketPath());
+
+    // Our listener, its socket opened to everyone: a stranger's addresses are dropped.
+    InstanceListener listener;
+    ASSERT_EQ(listener.listen(socketPath()), ListenResult::Listening);
+    ASSERT_EQ(::chmod(native.constData(), 0777), 0);
+    QSignalSpy received(&listener, &InstanceListener::addressesReceived);
+    const pid_t senderChild = ::fork();
+    ASSERT_GE(senderChild, 0);
+    if (senderChild == 0) {
+        if (::setuid(kStranger) != 0) {
+            ::_exit(2);
+        }
+        const int connection = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::_exit(3);
+        }
+        const char message[] = "quillgate-addresses 1\nhttp://planted.example/\n\n";
+        (void)!::write(connection, message, sizeof message - 1);
+        char answer[16];
+        ::_exit(::read(connection, answer, sizeof answer) > 0 ? 4 : 0);
+    }
+    int status = -1;
+    ASSERT_TRUE(
+        qg::testing::waitFor([&] { return ::waitpid(senderChild, &status, WNOHANG) == senderChild; }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    // The sentinel: our own sender afterwards is the only one whose addresses arrive.
+    EXPECT_EQ(handOverWhileServing(socketPath(), {QStringLiteral("http://own.example/")}),
+              HandOverResult::Delivered);
+    ASSERT_TRUE(qg::testing::waitFor([&] { return received.size() >= 1; }));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{QStringLiteral("http://own.example/")});
 }
 
 TEST(InstanceSocketPathTest, OneSocketPerProgramFolder) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/app_paths.h"
@@ -23,6 +24,18 @@ TEST(AppPathsTest, FollowsTheXdgFoldersAndCreatesTheInstallFolders) {
         EXPECT_TRUE(QFileInfo(programPath(QString::fromLatin1(sub))).isDir()) << sub;
     }
     EXPECT_TRUE(ensureProgramFolders()) << "a second start finds them in place";
+    EXPECT_EQ(QFile::permissions(programFolder()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+        << "a new program folder is the owner's alone";
+}
+
+TEST(AppPathsTest, AProgramFolderTheUserMadeKeepsItsPermissions) {
+    qg::testing::TempHome home;
+    ASSERT_TRUE(QDir().mkpath(programFolder()));
+    const QFile::Permissions given = QFile::permissions(programFolder());
+    ASSERT_TRUE(ensureProgramFolders());
+    EXPECT_EQ(QFile::permissions(programFolder()), given);
+    EXPECT_TRUE(QFileInfo(programPath(QStringLiteral("Data/Cook"))).isDir());
 }
 
 TEST(AppPathsTest, RelativeXdgValuesAreIgnored) {
@@ -39,9 +52,12 @@ TEST(SettingsTest, DefaultsApplyUntilTheFileSaysOtherwise) {
     EXPECT_TRUE(defaults.homePage.isEmpty());
     EXPECT_EQ(defaults.favoritesFolder, QDir::homePath() + QStringLiteral("/Favorites"));
 
-    home.setSetting(QStringLiteral("quillgate.conf"), QStringLiteral("site/maker"), QStringLiteral("http://127.0.0.1:8080/"));
-    home.setSetting(QStringLiteral("quillgate.conf"), QStringLiteral("browser/home_page"), QStringLiteral("http://127.0.0.1:8080/home.html"));
-    home.setSetting(QStringLiteral("domain-scanner.conf"), QStringLiteral("registrar/host"), QStringLiteral("127.0.0.1:9000"));
+    home.setSetting(QStringLiteral("quillgate.conf"), QStringLiteral("site/maker"),
+                    QStringLiteral("http://127.0.0.1:8080/"));
+    home.setSetting(QStringLiteral("quillgate.conf"), QStringLiteral("browser/home_page"),
+                    QStringLiteral("http://127.0.0.1:8080/home.html"));
+    home.setSetting(QStringLiteral("domain-scanner.conf"), QStringLiteral("registrar/host"),
+                    QStringLiteral("127.0.0.1:9000"));
     QuillgateSettings settings = QuillgateSettings::load();
     EXPECT_EQ(settings.makerSite, QStringLiteral("http://127.0.0.1:8080"));
     EXPECT_EQ(settings.homePage, QStringLiteral("http://127.0.0.1:8080/home.html"));

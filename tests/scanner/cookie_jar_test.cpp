@@ -233,6 +233,35 @@ INSTANTIATE_TEST_SUITE_P(
         JarLineCase{"Expired", "a.example\tFALSE\t/\tFALSE\t1000\tn\tv", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The domain field as the writer gives it back: a subdomain cookie's dots as they were read, a host-only
+// cookie's without any, a leading dot added where the flag asks for one.
+TEST_F(CookieJarTest, DomainsAreWrittenBackAsTheyWereRead) {
+    const struct {
+        const char* line;
+        const char* written;
+    } rows[] = {
+        {"..a.example\tTRUE\t/\tFALSE\t0\tn\tv", "..a.example\tTRUE\t/\tFALSE\t0\tn\tv"},
+        {"...a.example\tTRUE\t/\tFALSE\t0\tn\tv", "...a.example\tTRUE\t/\tFALSE\t0\tn\tv"},
+        {".a.example\tTRUE\t/\tFALSE\t0\tn\tv", ".a.example\tTRUE\t/\tFALSE\t0\tn\tv"},
+        {"#HttpOnly_..a.example\tTRUE\t/\tFALSE\t0\tn\tv", "#HttpOnly_..a.example\tTRUE\t/\tFALSE\t0\tn\tv"},
+        {"a.example\tFALSE\t/\tFALSE\t0\tn\tv", "a.example\tFALSE\t/\tFALSE\t0\tn\tv"},
+        {"a.example\tTRUE\t/\tFALSE\t0\tn\tv", ".a.example\tTRUE\t/\tFALSE\t0\tn\tv"},
+        {"..a.example\tFALSE\t/\tFALSE\t0\tn\tv", "a.example\tFALSE\t/\tFALSE\t0\tn\tv"},
+    };
+    QDir().mkpath(dir_.filePath(QStringLiteral("quillgate")));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        ASSERT_TRUE(qg::platform::writeCookieJar(jarPath(), qg::platform::readCookieJarText(row.line)));
+        QFile file(jarPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArrayList lines = file.readAll().split('\n');
+        EXPECT_TRUE(lines.contains(QByteArray(row.written))) << lines.join(" | ").toStdString();
+        // And once written, it stays as it is.
+        EXPECT_EQ(rawForms(qg::platform::readCookieJar(jarPath())),
+                  rawForms(qg::platform::readCookieJarText(row.written)));
+    }
+}
+
 // ---- a jar held by another scanner -----------------------------------------------------------------------
 
 // Spins the event loop until the condition holds; false after a limit far beyond any retry (a guard

@@ -147,6 +147,20 @@ TEST(SessionFile, KeepsTheAddressesInTabOrderWithoutBlankTabs) {
     EXPECT_EQ(parseSession(buildSession({"http://a.example/\nhttp://evil.example/"})).size(), 1);
 }
 
+TEST(SessionFile, AddressesComeBackExactly) {
+    const QStringList addresses = {
+        QStringLiteral("http://a.example/a%20%20b"),
+        QStringLiteral("http://a.example/x\u3000y?q=\u3000"),       // full-width spaces, decoded
+        QStringLiteral("http://a.example/x\u00a0y\u00a0"),          // no-break spaces, one at the end
+        QStringLiteral("http://a.example/%E3%80%80%C2%A0?q=a+b "),  // a plain space at the end
+        QStringLiteral(" http://a.example/\t"),
+    };
+    EXPECT_EQ(parseSession(buildSession(addresses)), addresses);
+    // A file written elsewhere with CR LF line ends.
+    EXPECT_EQ(parseSession("quillgate-session 1\r\nhttp://a.example/a%20%20b\r\n"),
+              QStringList{"http://a.example/a%20%20b"});
+}
+
 TEST(SessionFile, BytesOfAnotherKindHoldNoAddresses) {
     for (const QByteArray& bytes :
          {QByteArray(), QByteArray("http://a.example/\n"), QByteArray("\xff\xfe garbage")}) {

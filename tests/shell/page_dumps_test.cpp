@@ -1,6 +1,7 @@
 // The page dumps on a fake page: what each way of reading the page writes, and that the file is opened.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "fake_page.h"
@@ -49,6 +50,9 @@ TEST_P(PageDumpsTest, WritesWhatThePageGaveOrAnEmptyFileAndOpensIt) {
     EXPECT_EQ(testing::fileBytes(source), row.expected);
     EXPECT_EQ(testing::fileBytes(cookie), row.expected);
     EXPECT_TRUE(QFileInfo(source).isFile());
+    EXPECT_EQ(QFile::permissions(cookie) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner)
+        << "the cookies are the owner's alone";
     EXPECT_EQ(opener.opened, (QStringList{source, cookie}));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }

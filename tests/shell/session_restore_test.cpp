@@ -87,5 +87,23 @@ TEST_F(SessionRestoreTest, ADeclinedOfferOpensNothingAndTheFileTakesTheNewTabs) 
     EXPECT_TRUE(waitFor([&] { return sessionOnDisk() == QStringList({url("/a.html")}); }));
 }
 
+// Escapes and spaces of every kind in an address: the restored tab loads it as it was, and the new run's file
+// holds it as it was.
+TEST_F(SessionRestoreTest, AddressesComeBackExactly) {
+    servePage("/a%20%20b.html", QStringLiteral("Spaces"), "<p>spaces</p>");
+    const QString address = url("/a%20%20b.html") + QStringLiteral("?q=%E3%80%80x%C2%A0y&r=a%20%20b");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sessionFilePath()).absolutePath()));
+    ASSERT_TRUE(writeSession(sessionFilePath(), {address}));
+    dialogs.messageAnswers.enqueue(platform::MessageAnswer::Yes);
+    openWindow();
+    ASSERT_EQ(tabCount(), 2);
+    EXPECT_TRUE(waitFor([&] {
+        return browser(1)->url().toEncoded() == address.toLatin1() && browser(1)->title() == "Spaces";
+    })) << browser(1)->url().toEncoded().toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return sessionOnDisk() == QStringList({url("/a.html"), address});
+    })) << sessionOnDisk().join(' ').toStdString();
+}
+
 }  // namespace
 }  // namespace qg::shell::testing

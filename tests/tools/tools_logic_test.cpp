@@ -130,6 +130,42 @@ TEST_F(SettingsFile, ANewFileIsTheOwnersAloneAndAFailedSaveLeavesTheOldOne) {
               QStringList{QStringLiteral("quillgate.conf")});
 }
 
+// A file of a few kilobytes (a password, a section of another program's) and a size limit somewhere on the
+// way: the scratch copy, the edited copy, the file itself. The save fails and the file stays as it was.
+TEST_F(SettingsFile, ASaveCutShortAnywhereFailsAndLeavesTheFileAsItWas) {
+    home.setSetting("quillgate.conf", "keyed_files/settings_password", QStringLiteral("口令"));
+    home.setSetting("quillgate.conf", "other/long", QString(8000, u'x'));
+    const QByteArray before = qg::testing::fileBytes(path());
+    const struct {
+        const char* name;
+        qint64 limit;
+    } rows[] = {
+        {"NothingFits", 16},
+        {"TheCopyIsCut", before.size() - 100},
+        {"TheEditedCopyIsCut", before.size() + 64},
+        {"AtAPageBoundary", 8192},
+    };
+    platform::QuillgateSettings other = validSettings();
+    other.homePage = QStringLiteral("http://other.example/") + QString(400, u'p');
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform::FileWriteResult result;
+        {
+            const qg::testing::FileSizeLimit limit(static_cast<rlim_t>(row.limit));
+            ASSERT_TRUE(limit.active());
+            result = store.save(other);
+        }
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(result.reason.isEmpty());
+        EXPECT_EQ(qg::testing::fileBytes(path()), before);
+        EXPECT_EQ(qg::testing::folderEntries(home.configHome() + QStringLiteral("/quillgate")),
+                  QStringList{QStringLiteral("quillgate.conf")});
+    }
+    ASSERT_TRUE(store.save(other));
+    EXPECT_EQ(store.load().homePage, other.homePage);
+    EXPECT_EQ(store.load().settingsPassword, QStringLiteral("口令"));
+}
+
 TEST(SystemTools, EveryMenuItemHasARowAndTheFirstInstalledCandidateIsUsed) {
     const QStringList items = {"记事本",     "计算器",     "画图",       "系统配置程序", "注册表编辑器",
                                "计算机管理", "策略编辑器", "命令提示符", "远程桌面连接"};
