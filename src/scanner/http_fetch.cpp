@@ -1,32 +1,25 @@
 #include "scanner/http_fetch.h"
 
-#include <QTcpSocket>
+#include <curl/curl.h>
+#include <QTimer>
 #include <optional>
 
 #include "common/gbk_text.h"
 #include "platform/app_paths.h"
-#include "scanner/http_wire.h"
+#include "scanner/curl_multi_driver.h"
 #include "scanner/request_headers.h"
 #include "scanner/set_cookie_lines.h"
-#include "scanner/url_parts.h"
+#include "scanner/url_bytes.h"
 
 namespace qg::scanner {
 
 namespace {
 
-// A registrar's page is a few kilobytes; a reply that goes on past this is dropped rather than held in
-// memory until the program runs out of it.
-constexpr qint64 kLargestBody = 16 * 1024 * 1024;
-constexpr int kMostRedirects = 10;
+constexpr long kMostRedirects = 10;
 
-struct Endpoint {
-    QString host;
-    int port = 80;
-};
-
-// The proxy of the proxy argument: none when it is blank, an invalid one when it names no usable host and
-// port.
-std::optional<Endpoint> proxyFor(const QString& proxyText, bool* valid) {
+// "host:port" of an HTTP proxy: none when the text is blank, std::nullopt with valid false when it names no
+// usable host and port.
+std::optional<QString> proxyFor(const QString& proxyText, bool* valid) {
     *valid = true;
     QString proxy = text::removeAllSpaces(proxyText);
     if (proxy.isEmpty()) {
@@ -46,89 +39,209 @@ std::optional<Endpoint> proxyFor(const QString& proxyText, bool* valid) {
         *valid = false;
         return std::nullopt;
     }
-    return Endpoint{host, port};
+    return host + u':' + QString::number(port);
 }
 
-bool isRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+// The parts of an address curl is going to use: empty scheme when it is no http or https address with a
+// host, or when it carries a user name (credentials go in their own arguments).
+struct AddressParts {
+    QString scheme;
+    QString host;  // lower case; an IPv6 address in brackets
+    QString port;
+};
+
+AddressParts partsOf(const QByteArray& url) {
+    AddressParts parts;
+    CURLU* handle = curl_url();
+    if (curl_url_set(handle, CURLUPART_URL, url.constData(), CURLU_PATH_AS_IS | CURLU_NON_SUPPORT_SCHEME) ==
+        CURLUE_OK) {
+        const auto part = [handle](CURLUPart which, unsigned flags = 0) {
+            char* value = nullptr;
+            if (curl_url_get(handle, which, &value, flags) != CURLUE_OK || !value) {
+                return QString();
+            }
+            QString text = QString::fromUtf8(value);
+            curl_free(value);
+            return text;
+        };
+        const QString scheme = part(CURLUPART_SCHEME).toLower();
+        parts.host = part(CURLUPART_HOST).toLower();
+        parts.port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+        if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !parts.host.isEmpty() &&
+            part(CURLUPART_USER).isEmpty()) {
+            parts.scheme = scheme;
+        }
+    }
+    curl_url_cleanup(handle);
+    return parts;
+}
+
+QString sizeText(qint64 bytes) {
+    constexpr qint64 kMiB = 1024 * 1024;
+    return bytes % kMiB == 0 ? QStringLiteral("%1 MiB").arg(bytes / kMiB)
+                             : QStringLiteral("%1 KiB").arg(bytes / 1024);
+}
+
+bool hasToken(const QByteArray& list, const QByteArray& token) {
+    for (const QByteArray& item : list.split(',')) {
+        if (item.trimmed().compare(token, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
-// Where the request goes on its current leg: the first address, then every redirect's.
-struct HttpFetcher::Hop {
-    FetchRequest request;
-    bool post = false;
-    QString url;   // of this leg
-    QString host;  // lower case, without the port
-    int port = 80;
-    QByteArray target;  // path and query as they go out
-    std::optional<Endpoint> proxy;
-    QString headers;  // the caller's headers, completed
-    int redirects = 0;
-    bool hasCredentials = false;
-    bool authorizationSent = false;
-    QByteArray authorization;
+// One request on its way: the easy handle, what goes out and what came back so far.
+struct HttpFetcher::Transfer {
+    CURL* easy = curl_easy_init();
+    curl_slist* headerList = nullptr;
+    QByteArray url;
+    QByteArray postData;
+    QByteArray userName;
+    QByteArray password;
+    QByteArray proxy;
+    QByteArray cookieFile;
+    QString endpoint;  // "host:port" the connection goes to, for the reason of a refusal
+    qint64 largest = 0;
+    std::chrono::milliseconds timeLimit{0};
+    char error[CURL_ERROR_SIZE] = {};
 
-    // False when the URL names no host or no valid port.
-    bool aimAt(const QString& address) {
-        url = address;
-        host = UrlHost(address, false);
-        port = UrlPort(address);
-        QString path = UrlPath(address);
-        // A fragment belongs to the page, not to the request.
-        if (const qsizetype hash = path.indexOf(u'#'); hash >= 0) {
-            path.truncate(hash);
-        }
-        target = urlBytes(path.isEmpty() ? QStringLiteral("/") : path, false);
-        return !host.isEmpty() && port > 0 && !host.contains(u'@');
+    // The last reply: a new status line starts it over (a redirect, a challenge, an interim reply).
+    QByteArray head;
+    QByteArray body;
+    bool headDone = false;
+    qint64 headerBytes = 0;  // heads and trailers of every reply of the request
+    bool tooLarge = false;
+    // A reply whose length can be read two ways: its connection is not used again.
+    bool ambiguousFraming = false;
+    QList<QByteArray> lengths;
+    bool chunked = false;
+    QList<QPair<QString, QList<QNetworkCookie>>> cookies;  // (host of the hop, cookies it set)
+
+    ~Transfer() {
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(headerList);
     }
 
-    QByteArray hostHeader() const {
-        return (port == 80 ? host : host + u':' + QString::number(port)).toUtf8();
+    void addHeader(const QByteArray& line) { headerList = curl_slist_append(headerList, line.constData()); }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* self) {
+        auto* transfer = static_cast<Transfer*>(self);
+        const size_t bytes = size * count;
+        if (transfer->body.size() + static_cast<qint64>(bytes) > transfer->largest) {
+            transfer->tooLarge = true;
+            return 0;  // ends the transfer
+        }
+        transfer->body.append(data, static_cast<qsizetype>(bytes));
+        return bytes;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+        auto* transfer = static_cast<Transfer*>(self);
+        const size_t bytes = size * count;
+        transfer->headerBytes += static_cast<qint64>(bytes);
+        if (transfer->headerBytes > transfer->largest) {
+            // A head or a trailer that never ends is cut off here instead of filling the memory.
+            transfer->tooLarge = true;
+            return 0;
+        }
+        transfer->headerLine(QByteArray(data, static_cast<qsizetype>(bytes)));
+        return bytes;
+    }
+
+    void headerLine(const QByteArray& line) {
+        if (line.startsWith("HTTP/")) {
+            head.clear();
+            body.clear();
+            headDone = false;
+            lengths.clear();
+            chunked = false;
+        }
+        if (headDone) {
+            return;  // a trailer: counted against the limit, not kept
+        }
+        head += line;
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty()) {
+            headDone = true;
+            endOfHead();
+            return;
+        }
+        const qsizetype colon = trimmed.indexOf(':');
+        if (colon <= 0) {
+            return;
+        }
+        const QByteArray name = trimmed.left(colon).trimmed().toLower();
+        const QByteArray value = trimmed.mid(colon + 1).trimmed();
+        if (name == "content-length") {
+            for (const QByteArray& length : value.split(',')) {
+                if (!lengths.contains(length.trimmed())) {
+                    lengths.append(length.trimmed());
+                }
+            }
+        } else if (name == "transfer-encoding" && hasToken(value, "chunked")) {
+            chunked = true;
+        }
+    }
+
+    void endOfHead() {
+        if (lengths.size() > 1 || (chunked && !lengths.isEmpty())) {
+            ambiguousFraming = true;
+        }
+        const QList<QNetworkCookie> set = cookiesOf(setCookieLines(head));
+        if (set.isEmpty()) {
+            return;
+        }
+        char* hopUrl = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &hopUrl);
+        const QString host = hopUrl ? partsOf(QByteArray(hopUrl)).host : QString();
+        if (!host.isEmpty()) {
+            cookies.append({host, set});
+        }
     }
 };
 
-HttpFetcher::HttpFetcher(QObject* parent) : QObject(parent), cookieJarPath_(platform::sharedCookieJarPath()) {
-    timeLimit_.setSingleShot(true);
-    timeLimit_.setTimerType(Qt::PreciseTimer);
-    connect(&timeLimit_, &QTimer::timeout, this, [this] {
-        // A reply whose last bytes are already here has finished: it is used, not dropped for the time.
-        if (socket_ && reader_ && socket_->bytesAvailable() > 0) {
-            onReadyRead();
-            if (!busy_) {
-                return;
-            }
-        }
-        const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(
-            std::chrono::milliseconds(timeLimit_.interval()));
-        finish(FetchFailure::TimedOut, QStringLiteral("%1 秒内没有回复").arg(seconds.count()));
-    });
+HttpFetcher::HttpFetcher(QObject* parent)
+    : QObject(parent), cookieJarPath_(platform::sharedCookieJarPath()), driver_(new CurlMultiDriver(this)) {
+    connect(driver_, &CurlMultiDriver::done, this,
+            [this](CURL* easy, CURLcode code) { onDone(easy, static_cast<int>(code)); });
 }
 
-HttpFetcher::~HttpFetcher() = default;
+HttpFetcher::~HttpFetcher() {
+    if (transfer_) {
+        driver_->remove(transfer_->easy);
+    }
+}
 
 bool HttpFetcher::fetch(const FetchRequest& request) {
     if (busy_) {
         return false;  // one request at a time
     }
     busy_ = true;
-    hop_ = std::make_unique<Hop>();
-    hop_->request = request;
-    const std::chrono::milliseconds limit =
+    driver_->dropConnectionsWithStrayBytes();
+    transfer_ = std::make_unique<Transfer>();
+    Transfer& t = *transfer_;
+    t.largest = largestReply_;
+    t.timeLimit =
         request.timeLimitSeconds > 0 ? std::chrono::seconds(request.timeLimitSeconds) : defaultTimeLimit_;
-    timeLimit_.start(limit);
 
     const QString verb = request.method.toUpper();
-    hop_->post = verb == QLatin1String("POST");
+    const bool post = verb == QLatin1String("POST");
     bool proxyValid = true;
-    hop_->proxy = proxyFor(request.proxy, &proxyValid);
+    const std::optional<QString> proxy = proxyFor(request.proxy, &proxyValid);
+    t.url = urlBytes(request.url, false);
+    if (!t.url.contains("://")) {
+        t.url.prepend("http://");
+    }
+    const AddressParts address = partsOf(t.url);
     QString refusal;
-    if (!verb.isEmpty() && verb != QLatin1String("GET") && !hop_->post) {
+    if (!verb.isEmpty() && verb != QLatin1String("GET") && !post) {
         refusal = QStringLiteral("不支持的请求方法：%1").arg(request.method);
     } else if (!proxyValid) {
         refusal = QStringLiteral("代理地址无效：%1").arg(request.proxy);
-    } else if (!hop_->aimAt(request.url)) {
+    } else if (address.scheme.isEmpty() || !t.easy) {
         refusal = QStringLiteral("地址无效：%1").arg(request.url);
     }
     if (!refusal.isEmpty()) {
@@ -136,229 +249,163 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
         QTimer::singleShot(0, this, [this, refusal] { finish(FetchFailure::NotSent, refusal); });
         return true;
     }
-    hop_->hasCredentials = !text::removeAllSpaces(request.userName).isEmpty() ||
-                           !text::removeAllSpaces(request.password).isEmpty();
-    // The page refers to itself, as it goes out.
-    const QString wireUrl = QString::fromLatin1(urlBytes(request.url, false));
-    hop_->headers = completeRequestHeaders(request.extraHeaders, wireUrl, hop_->post,
-                                           hop_->post ? request.postData.size() : 0);
-    sendHop();
-    return true;
-}
+    t.endpoint = proxy ? *proxy : address.host + u':' + address.port;
 
-void HttpFetcher::sendHop() {
-    const Endpoint endpoint = hop_->proxy ? *hop_->proxy : Endpoint{hop_->host, hop_->port};
-    const QString key = (hop_->proxy ? QStringLiteral("proxy ") : QString()) + endpoint.host + u':' +
-                        QString::number(endpoint.port);
-    reader_ = std::make_unique<ResponseReader>(kLargestBody);
-    if (socket_ && socketReusable_ && key == socketEndpoint_ &&
-        socket_->state() == QAbstractSocket::ConnectedState) {
-        socketReused_ = true;
-        writeRequest();
-        return;
-    }
-    dropConnection();
-    socketReused_ = false;
-    socketEndpoint_ = key;
-    socket_ = new QTcpSocket(this);
-    ++connectionsOpened_;
-    QTcpSocket* socket = socket_;
-    connect(socket, &QTcpSocket::connected, this, [this, socket] {
-        if (socket == socket_ && busy_) {
-            writeRequest();
-        }
-    });
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-        if (socket == socket_) {
-            onReadyRead();
-        }
-    });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-        if (socket == socket_) {
-            onConnectionEnded();
-        }
-    });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
-        if (socket == socket_) {
-            onConnectionEnded();
-        }
-    });
-    socket->connectToHost(endpoint.host, static_cast<quint16>(endpoint.port));
-}
+    CURL* easy = t.easy;
+    curl_easy_setopt(easy, CURLOPT_URL, t.url.constData());
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMostRedirects);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(t.timeLimit.count()));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.largest));
+    // Every coding curl can undo, and only those, is asked for; a reply coded anyway is undone too.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    // No proxy from the environment: a blank proxy argument means a direct connection.
+    t.proxy = proxy ? ("http://" + proxy->toUtf8()) : QByteArray("");
+    curl_easy_setopt(easy, CURLOPT_PROXY, t.proxy.constData());
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
-void HttpFetcher::writeRequest() {
-    const Hop& hop = *hop_;
-    const QByteArray verb = hop.post ? "POST" : "GET";
-    const QByteArray target = hop.proxy ? "http://" + hop.hostHeader() + hop.target : hop.target;
-    QByteArray bytes = verb + ' ' + target + " HTTP/1.1\r\nHost: " + hop.hostHeader() +
-                       "\r\nUser-Agent: " + QByteArray(kUserAgent) + "\r\n";
-    for (const auto& [name, value] : headerFields(hop.headers)) {
-        bytes += name + ": " + value + "\r\n";
-    }
-    if (!hop.authorization.isEmpty()) {
-        bytes += "Authorization: " + hop.authorization + "\r\n";
-    }
-    bytes += "\r\n";
-    if (hop.post) {
-        bytes += hop.request.postData;
-    }
-    socket_->write(bytes);
-}
+    // The jar as it is now: cookies another program stored or removed since the last request count.
+    t.cookieFile = cookieJarPath_.toLocal8Bit();
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, t.cookieFile.constData());
 
-void HttpFetcher::onReadyRead() {
-    const QByteArray bytes = socket_->readAll();
-    if (!busy_ || !reader_) {
-        // Bytes nobody asked for: the connection is not in step any more.
-        socketReusable_ = false;
-        return;
-    }
-    reader_->feed(bytes);
-    onReplyRead();
-}
-
-void HttpFetcher::onConnectionEnded() {
-    if (!busy_ || !reader_) {
-        socketReusable_ = false;  // a kept connection that the server closed while idle
-        return;
-    }
-    const QString error = socket_->errorString();
-    const QAbstractSocket::SocketError code = socket_->error();
-    if (socket_->bytesAvailable() > 0) {
-        reader_->feed(socket_->readAll());
-    }
-    if (socketReused_ && !reader_->receivedAnything()) {
-        // The server had closed the kept connection before our request reached it: ask once more on a
-        // new one.
-        socketReusable_ = false;
-        sendHop();
-        return;
-    }
-    if (reader_->isDone() || reader_->failed()) {
-        onReplyRead();
-        return;
-    }
-    if (!reader_->receivedAnything() && code != QAbstractSocket::RemoteHostClosedError) {
-        finish(FetchFailure::Refused, QStringLiteral("无法连接 %1：%2").arg(socketEndpoint_, error));
-        return;
-    }
-    reader_->endOfStream();
-    onReplyRead();
-}
-
-void HttpFetcher::onReplyRead() {
-    if (reader_->failed()) {
-        socketReusable_ = false;
-        finish(reader_->tooLarge() ? FetchFailure::TooLarge : FetchFailure::Unreadable, reader_->failure());
-        return;
-    }
-    if (!reader_->isDone()) {
-        return;
-    }
-    socketReusable_ = reader_->keepAlive() && !hop_->proxy && !hop_->authorizationSent;
-    const QList<QNetworkCookie> cookies = cookiesOf(setCookieLines(reader_->rawHead()));
-    if (!cookies.isEmpty()) {
-        cookieJarMerger_.merge(cookieJarPath_, hop_->host, cookies);
-    }
-    const int status = reader_->status();
-    if (isRedirect(status) && !headerValue(reader_->headers(), "Location").isEmpty()) {
-        if (followRedirect()) {
-            sendHop();
-        }
-        return;
-    }
-    if (status == 401 && hop_->hasCredentials && !hop_->authorizationSent &&
-        headerValue(reader_->headers(), "WWW-Authenticate").trimmed().toLower().startsWith("basic")) {
-        // Answered once; a second challenge means the credentials were refused.
-        hop_->authorizationSent = true;
+    if (!text::removeAllSpaces(request.userName).isEmpty() ||
+        !text::removeAllSpaces(request.password).isEmpty()) {
         const auto given = [](const QString& value) {
             return text::removeAllSpaces(value).isEmpty() ? QByteArray() : value.toUtf8();
         };
-        hop_->authorization =
-            "Basic " + (given(hop_->request.userName) + ':' + given(hop_->request.password)).toBase64();
-        sendHop();
-        return;
+        t.userName = given(request.userName);
+        t.password = given(request.password);
+        curl_easy_setopt(easy, CURLOPT_USERNAME, t.userName.constData());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, t.password.constData());
+        // Sent only when the server asks, and never to another host along a redirect.
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+        // No connection that carried credentials serves the next request.
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     }
-    finish(FetchFailure::None, {}, reader_->body());
-}
 
-// Aims the request at the reply's Location; false (and finished) when it is not followed.
-bool HttpFetcher::followRedirect() {
-    const QString location = QString::fromUtf8(headerValue(reader_->headers(), "Location")).trimmed();
-    if (++hop_->redirects > kMostRedirects) {
-        finish(FetchFailure::Unreadable, QStringLiteral("重定向超过 %1 次").arg(kMostRedirects));
-        return false;
+    // The page refers to itself, as it goes out.
+    const QString headers =
+        completeRequestHeaders(request.extraHeaders, QString::fromLatin1(urlBytes(request.url, false)), post,
+                               post ? request.postData.size() : 0);
+    bool hasContentType = false;
+    for (const auto& [name, value] : headerFields(headers)) {
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            continue;  // curl counts the body itself, and a redirect turned into a GET sends none
+        }
+        hasContentType = hasContentType || name.compare("Content-Type", Qt::CaseInsensitive) == 0;
+        t.addHeader(value.isEmpty() ? name + ';' : name + ": " + value);
     }
-    const QString origin = QStringLiteral("http://") + hop_->host +
-                           (hop_->port == 80 ? QString() : u':' + QString::number(hop_->port));
-    QString next;
-    if (location.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
-        next = QStringLiteral("http://") + location.mid(7);
-    } else if (location.startsWith(QLatin1String("//"))) {
-        next = QStringLiteral("http:") + location;
-    } else if (location.startsWith(u'/')) {
-        next = origin + location;
-    } else if (location.contains(QLatin1String("://"))) {
-        finish(FetchFailure::Unreadable, QStringLiteral("重定向到不支持的地址：%1").arg(location));
-        return false;
+    t.addHeader("Expect:");
+    if (post) {
+        t.postData = request.postData;
+        if (!hasContentType) {
+            t.addHeader("Content-Type:");  // an empty POST carries no type
+        }
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postData.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.postData.constData());
     } else {
-        const QByteArray path = hop_->target.left(hop_->target.indexOf('?') < 0 ? hop_->target.size()
-                                                                                : hop_->target.indexOf('?'));
-        next = origin + QString::fromLatin1(path.left(path.lastIndexOf('/') + 1)) + location;
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    // A 303, or a 301 or 302 after a POST, asks for the new address with GET and no body.
-    const int status = reader_->status();
-    if (status == 303 || (hop_->post && (status == 301 || status == 302))) {
-        hop_->post = false;
-        hop_->request.postData.clear();
-        hop_->headers = completeRequestHeaders(
-            hop_->request.extraHeaders, QString::fromLatin1(urlBytes(hop_->request.url, false)), false, 0);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headerList);
+
+    if (!driver_->add(easy)) {
+        QTimer::singleShot(0, this,
+                           [this] { finish(FetchFailure::NotSent, QStringLiteral("无法开始请求")); });
     }
-    if (!hop_->aimAt(next)) {
-        finish(FetchFailure::Unreadable, QStringLiteral("重定向到无效的地址：%1").arg(location));
-        return false;
-    }
-    // Credentials were given for the first server only.
-    hop_->authorization.clear();
     return true;
 }
 
-void HttpFetcher::finish(FetchFailure failure, const QString& reason, const QByteArray& body) {
+void HttpFetcher::onDone(void* easy, int code) {
+    if (!transfer_ || transfer_->easy != easy) {
+        return;
+    }
+    Transfer& t = *transfer_;
+    long connects = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects);
+    connectionsOpened_ += static_cast<int>(connects);
+    if (t.ambiguousFraming) {
+        // What follows such a reply on its connection cannot be told from the reply's own bytes.
+        driver_->dropConnections();
+    }
+    const auto result = static_cast<CURLcode>(code);
+    const QString detail = QString::fromUtf8(t.error[0] ? t.error : curl_easy_strerror(result)).trimmed();
+    switch (result) {
+        case CURLE_OK:
+            finish(FetchFailure::None, {});
+            return;
+        case CURLE_OPERATION_TIMEDOUT: {
+            const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(t.timeLimit);
+            finish(FetchFailure::TimedOut, QStringLiteral("%1 秒内没有回复").arg(seconds.count()));
+            return;
+        }
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            finish(FetchFailure::Refused, QStringLiteral("无法连接 %1：%2").arg(t.endpoint, detail));
+            return;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+            finish(FetchFailure::Refused, QStringLiteral("HTTPS 连接未通过证书检查：%1").arg(detail));
+            return;
+        case CURLE_FILESIZE_EXCEEDED:
+            finish(FetchFailure::TooLarge, QStringLiteral("回复超过 %1").arg(sizeText(t.largest)));
+            return;
+        case CURLE_TOO_MANY_REDIRECTS:
+            finish(FetchFailure::Unreadable, QStringLiteral("重定向超过 %1 次").arg(kMostRedirects));
+            return;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            finish(FetchFailure::Unreadable, QStringLiteral("重定向到不支持的地址：%1").arg(detail));
+            return;
+        default:
+            if (t.tooLarge) {
+                finish(FetchFailure::TooLarge, QStringLiteral("回复超过 %1").arg(sizeText(t.largest)));
+            } else {
+                finish(FetchFailure::Unreadable, QStringLiteral("回复无法读取：%1").arg(detail));
+            }
+            return;
+    }
+}
+
+void HttpFetcher::finish(FetchFailure failure, const QString& reason) {
     if (!busy_) {
         return;
     }
     FetchResult result;
     result.failure = failure;
     result.reason = reason;
-    if (failure == FetchFailure::None) {
-        result.body = body;
-        result.headers = reader_->rawHead();
+    if (transfer_) {
+        if (failure == FetchFailure::None) {
+            result.body = std::move(transfer_->body);
+            result.headers = std::move(transfer_->head);
+        }
+        for (const auto& [host, cookies] : transfer_->cookies) {
+            cookieJarMerger_.merge(cookieJarPath_, host, cookies);
+        }
     }
-    timeLimit_.stop();
     busy_ = false;
-    const bool credentialsSent = hop_ && hop_->authorizationSent;
-    hop_.reset();
-    reader_.reset();
-    // No credential survives the request, and a connection in an unknown state is not used again.
-    if (failure != FetchFailure::None || credentialsSent || !socketReusable_) {
-        dropConnection();
-    }
+    transfer_.reset();
     emit finished(result);
 }
 
 void HttpFetcher::abort() {
-    finish(FetchFailure::Aborted, QStringLiteral("已中止"));
-}
-
-void HttpFetcher::dropConnection() {
-    socketReusable_ = false;
-    if (!socket_) {
-        return;
+    if (transfer_) {
+        driver_->remove(transfer_->easy);  // closes its connection: it is in the middle of a reply
     }
-    QTcpSocket* socket = socket_;
-    socket_ = nullptr;
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    finish(FetchFailure::Aborted, QStringLiteral("已中止"));
 }
 
 }  // namespace qg::scanner

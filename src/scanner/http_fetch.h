@@ -3,25 +3,23 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <chrono>
 #include <memory>
 
 #include "platform/cookie_jar_merger.h"
 
-class QTcpSocket;
-
 // The scanner's HTTP routine: one request at a time, asynchronous (the caller goes on and hears of the
-// reply through a signal), written on the connection by hand so that the request target goes out exactly
-// as given (Qt's URL class would turn "%41" into "A").
+// reply through a signal), on libcurl driven from the event loop. The request target goes out exactly as
+// given (Qt's URL class would turn "%41" into "A"); connections are kept between requests; the shared
+// cookie jar's cookies go out with every request and hop, and those set come back into it.
 namespace qg::scanner {
 
-class ResponseReader;
+class CurlMultiDriver;
 
 enum class FetchFailure {
     None,
     NotSent,     // refused before anything was sent: bad address, proxy or method
-    Refused,     // no connection to the server
+    Refused,     // no connection to the server, or its certificate failed the checks
     TimedOut,    // no whole reply within the time limit
     TooLarge,    // the reply is larger than the routine takes
     Unreadable,  // not an HTTP reply, cut short, or redirected too often or to an address not followed
@@ -29,10 +27,10 @@ enum class FetchFailure {
 };
 
 struct FetchRequest {
-    QString url;               // "http://" host [":" port] path and query
+    QString url;               // "http://" or "https://" host [":" port] path and query
     QString method;            // "GET" (also when empty) or "POST", in any case
     QString proxy;             // "host:port" of an HTTP proxy; empty or blank for a direct connection
-    QString userName;          // answered once when the server asks (ignored when blank)
+    QString userName;          // answered (Basic or Digest) when the server asks (ignored when blank)
     QString password;          //
     QString extraHeaders;      // header lines, each ending in "\r\n"
     QByteArray postData;       // the body of a POST
@@ -50,14 +48,17 @@ struct FetchResult {
 class HttpFetcher : public QObject {
     Q_OBJECT
 public:
-    // Cookies that replies set go into the shared cookie jar (sharedCookieJarPath()), each under the host
-    // of the reply that set it, redirects included.
+    // The shared cookie jar (sharedCookieJarPath()) is read before every request: its cookies for each
+    // hop's host go out with it. Cookies that replies set go into the jar, each under the host of the reply
+    // that set it, redirects included.
     explicit HttpFetcher(QObject* parent = nullptr);
     ~HttpFetcher() override;
 
     void setCookieJarPath(const QString& path) { cookieJarPath_ = path; }
     // The time limit of a request whose time-limit argument is 0; 90 seconds unless set.
     void setDefaultTimeLimit(std::chrono::milliseconds limit) { defaultTimeLimit_ = limit; }
+    // The most bytes of one reply, head, body and trailer each; 16 MiB unless set.
+    void setLargestReply(qint64 bytes) { largestReply_ = bytes; }
 
     // Starts a request; finished() follows exactly once, never before this returns. False, with nothing
     // sent and no signal, while another request is under way.
@@ -66,38 +67,27 @@ public:
     // Ends the request under way at once: finished() with FetchFailure::Aborted.
     void abort();
 
-    // Connections opened so far: a direct request without credentials reuses the last one when the server
-    // keeps it open.
+    // Connections opened so far: a request without credentials reuses a kept one when the server keeps it
+    // open and its reply was framed without doubt.
     int connectionsOpened() const { return connectionsOpened_; }
 
 signals:
     void finished(const qg::scanner::FetchResult& result);
 
 private:
-    struct Hop;
+    struct Transfer;
 
-    void sendHop();
-    void writeRequest();
-    void onReadyRead();
-    void onConnectionEnded();
-    void onReplyRead();
-    bool followRedirect();
-    void finish(FetchFailure failure, const QString& reason, const QByteArray& body = {});
-    void dropConnection();
+    void onDone(void* easy, int code);
+    void finish(FetchFailure failure, const QString& reason);
 
     QString cookieJarPath_;
     platform::CookieJarMerger cookieJarMerger_;
     std::chrono::milliseconds defaultTimeLimit_{std::chrono::seconds(90)};
-    QTimer timeLimit_;
+    qint64 largestReply_ = 16 * 1024 * 1024;
 
+    CurlMultiDriver* driver_;  // child of this
+    std::unique_ptr<Transfer> transfer_;
     bool busy_ = false;
-    std::unique_ptr<Hop> hop_;
-    std::unique_ptr<ResponseReader> reader_;
-
-    QTcpSocket* socket_ = nullptr;  // child of this
-    QString socketEndpoint_;
-    bool socketReusable_ = false;
-    bool socketReused_ = false;
     int connectionsOpened_ = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "scanner/query_url.h"
 
-#include "scanner/http_wire.h"
+#include "scanner/url_bytes.h"
 
 namespace qg::scanner {
 

@@ -4,7 +4,7 @@ namespace qg::scanner {
 
 namespace {
 
-const QByteArray kSetCookie = "Set-Cookie: ";
+const QByteArray kSetCookie = "Set-Cookie:";
 
 }  // namespace
 
@@ -19,7 +19,8 @@ QList<SetCookieLine> setCookieLines(const QByteArray& headerText) {
             line.left(kSetCookie.size()).compare(kSetCookie, Qt::CaseInsensitive) != 0) {
             continue;
         }
-        const QByteArray rest = line.mid(kSetCookie.size());
+        // The space after the colon is optional, as for any header.
+        const QByteArray rest = line.mid(kSetCookie.size()).trimmed();
         const qsizetype equals = rest.indexOf('=');
         if (equals < 0) {
             continue;

@@ -12,8 +12,8 @@ struct SetCookieLine {
     QByteArray data;  // everything after it, attributes such as path and expiry included
 };
 
-// Every "Set-Cookie: " header line (name compared without regard to case), cut at its first "="; a line
-// without "=" is skipped.
+// Every "Set-Cookie:" header line (name compared without regard to case, spaces after the colon or none),
+// cut at its first "="; a line without "=" is skipped.
 QList<SetCookieLine> setCookieLines(const QByteArray& headerText);
 
 // The cookie that a cookie store receives for one line (its name, value and attributes).

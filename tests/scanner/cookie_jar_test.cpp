@@ -33,18 +33,21 @@ TEST(SetCookieLinesTest, CutsEveryCookieLineAtItsFirstEquals) {
         "set-cookie: lang=zh\r\n"
         "Set-Cookie: novalue\r\n"
         "X-Set-Cookie: a=b\r\n"
-        "SET-COOKIE: empty=\r\n\r\n";
+        "SET-COOKIE: empty=\r\n"
+        "Set-Cookie:tight=1\r\n\r\n";
     const QList<SetCookieLine> lines = setCookieLines(headers);
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines.at(0).name, QByteArray("sid"));
     EXPECT_EQ(lines.at(0).data, QByteArray("abc=def; path=/; expires=Wed, 01 Jan 2031 00:00:00 GMT"));
     EXPECT_EQ(lines.at(1).name, QByteArray("lang"));
     EXPECT_EQ(lines.at(1).data, QByteArray("zh"));
     EXPECT_EQ(lines.at(2).name, QByteArray("empty"));
     EXPECT_TRUE(lines.at(2).data.isEmpty());
+    EXPECT_EQ(lines.at(3).name, QByteArray("tight"));
+    EXPECT_EQ(lines.at(3).data, QByteArray("1"));
 
     const QList<QNetworkCookie> cookies = qg::scanner::cookiesOf(lines);
-    ASSERT_EQ(cookies.size(), 3);
+    ASSERT_EQ(cookies.size(), 4);
     EXPECT_EQ(cookies.at(0).value(), QByteArray("abc=def"));
     EXPECT_EQ(cookies.at(0).path(), QStringLiteral("/"));
     EXPECT_EQ(cookies.at(0).expirationDate().toUTC().date().year(), 2031);

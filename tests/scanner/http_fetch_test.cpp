@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -149,7 +150,8 @@ TEST_F(HttpFetchTest, PostKeepsTheCallersContentType) {
     EXPECT_EQ(server_.requests().first().header("Content-Type"), QByteArray("text/plain"));
 }
 
-TEST_F(HttpFetchTest, PostWithoutDataSendsNoTypeNoLengthAndNoBody) {
+// Without a length a server cannot tell where an empty POST ends and waits for its body.
+TEST_F(HttpFetchTest, PostWithoutDataSendsNoTypeAndALengthOfNothing) {
     server_.route("/form", LocalHttpServer::text("posted"));
     EXPECT_EQ(fetchBody(url("/form"), QStringLiteral("POST")), QByteArray("posted"));
     ASSERT_EQ(server_.requests().size(), 1);
@@ -157,8 +159,8 @@ TEST_F(HttpFetchTest, PostWithoutDataSendsNoTypeNoLengthAndNoBody) {
     EXPECT_EQ(request.method, QByteArray("POST"));
     const QList<QByteArray> names = headerNames(request);
     EXPECT_FALSE(names.contains("content-type"));
-    EXPECT_FALSE(names.contains("content-length"))
-        << "Content-Length: " << request.header("Content-Length").constData();
+    EXPECT_EQ(names.count("content-length"), 1);
+    EXPECT_EQ(request.header("Content-Length"), QByteArray("0"));
     EXPECT_TRUE(request.body.isEmpty());
 }
 
@@ -323,10 +325,15 @@ TEST_F(HttpFetchTest, SetCookieLinesGoIntoTheSharedJar) {
     EXPECT_EQ(jar.at(1).name(), QByteArray("lang"));
     EXPECT_TRUE(jar.at(1).isSessionCookie());
 
-    // The jar's cookies are not sent back by the scanner's requests.
+    // The next request carries them back to their host.
     fetchBody(url("/c"));
     ASSERT_EQ(server_.requests().size(), 2);
-    EXPECT_TRUE(server_.requests().at(1).header("Cookie").isEmpty());
+    QList<QByteArray> sent = server_.requests().at(1).header("Cookie").split(';');
+    for (QByteArray& cookie : sent) {
+        cookie = cookie.trimmed();
+    }
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (QList<QByteArray>{"lang=zh", "sid=s1=x"}));
 }
 
 TEST_F(HttpFetchTest, EveryHopOfARedirectChainGivesItsCookiesUnderItsOwnHost) {

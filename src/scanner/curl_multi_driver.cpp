@@ -1,0 +1,163 @@
+#include "scanner/curl_multi_driver.h"
+
+#include <poll.h>
+
+#include <QSocketNotifier>
+#include <mutex>
+
+namespace qg::scanner {
+
+// The notifiers of one socket curl asked to be watched.
+struct CurlMultiDriver::Watch {
+    std::unique_ptr<QSocketNotifier> read;
+    std::unique_ptr<QSocketNotifier> write;
+};
+
+namespace {
+
+// A notifier that curl no longer needs may be the one whose signal is being delivered: it is switched
+// off now and deleted once control is back in the event loop.
+void retire(std::unique_ptr<QSocketNotifier>& notifier) {
+    if (notifier) {
+        notifier->setEnabled(false);
+        notifier->disconnect();
+        notifier.release()->deleteLater();
+    }
+}
+
+}  // namespace
+
+CurlMultiDriver::CurlMultiDriver(QObject* parent) : QObject(parent) {
+    static std::once_flag globalInit;
+    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+    createMulti();
+}
+
+CurlMultiDriver::~CurlMultiDriver() {
+    destroyMulti();
+}
+
+void CurlMultiDriver::createMulti() {
+    multi_ = curl_multi_init();
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlMultiDriver::onSocket);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlMultiDriver::onTimer);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+}
+
+void CurlMultiDriver::destroyMulti() {
+    if (!multi_) {
+        return;
+    }
+    curl_multi_cleanup(multi_);  // closes the kept connections; curl says goodbye to each socket first
+    multi_ = nullptr;
+    timer_.stop();
+    for (auto& [socket, watch] : watches_) {
+        retire(watch->read);
+        retire(watch->write);
+    }
+    watches_.clear();
+}
+
+void CurlMultiDriver::dropConnections() {
+    keptSocket_ = CURL_SOCKET_BAD;
+    destroyMulti();
+    createMulti();
+}
+
+void CurlMultiDriver::dropConnectionsWithStrayBytes() {
+    if (keptSocket_ == CURL_SOCKET_BAD) {
+        return;
+    }
+    pollfd kept{keptSocket_, POLLIN, 0};
+    if (::poll(&kept, 1, 0) > 0) {
+        dropConnections();
+    }
+}
+
+bool CurlMultiDriver::add(CURL* easy) {
+    return curl_multi_add_handle(multi_, easy) == CURLM_OK;
+}
+
+void CurlMultiDriver::remove(CURL* easy) {
+    curl_multi_remove_handle(multi_, easy);
+}
+
+int CurlMultiDriver::onSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
+    auto* driver = static_cast<CurlMultiDriver*>(self);
+    auto found = driver->watches_.find(socket);
+    if (what == CURL_POLL_REMOVE) {
+        if (found != driver->watches_.end()) {
+            retire(found->second->read);
+            retire(found->second->write);
+            driver->watches_.erase(found);
+        }
+        return 0;
+    }
+    if (found == driver->watches_.end()) {
+        found = driver->watches_.emplace(socket, std::make_unique<Watch>()).first;
+    }
+    Watch& watch = *found->second;
+    const auto watchFor = [driver, socket](std::unique_ptr<QSocketNotifier>& notifier,
+                                           QSocketNotifier::Type type, bool wanted, int events) {
+        if (!wanted) {
+            retire(notifier);
+            return;
+        }
+        if (!notifier) {
+            notifier = std::make_unique<QSocketNotifier>(socket, type);
+            QObject::connect(notifier.get(), &QSocketNotifier::activated, driver,
+                             [driver, socket, events] { driver->act(socket, events); });
+        }
+        notifier->setEnabled(true);
+    };
+    watchFor(watch.read, QSocketNotifier::Read, what == CURL_POLL_IN || what == CURL_POLL_INOUT,
+             CURL_CSELECT_IN);
+    watchFor(watch.write, QSocketNotifier::Write, what == CURL_POLL_OUT || what == CURL_POLL_INOUT,
+             CURL_CSELECT_OUT);
+    return 0;
+}
+
+int CurlMultiDriver::onTimer(CURLM*, long timeoutMs, void* self) {
+    auto* driver = static_cast<CurlMultiDriver*>(self);
+    if (timeoutMs < 0) {
+        driver->timer_.stop();
+    } else {
+        // Even a time-out of 0 waits for the event loop: curl must not be called back from inside itself.
+        driver->timer_.start(static_cast<int>(timeoutMs));
+    }
+    return 0;
+}
+
+void CurlMultiDriver::act(curl_socket_t socket, int events) {
+    if (!multi_) {
+        return;
+    }
+    int running = 0;
+    curl_multi_socket_action(multi_, socket, events, &running);
+    readDone();
+}
+
+void CurlMultiDriver::readDone() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        CURL* easy = message->easy_handle;
+        const CURLcode result = message->data.result;
+        keptSocket_ = CURL_SOCKET_BAD;
+        if (result == CURLE_OK) {
+            curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &keptSocket_);
+        }
+        curl_multi_remove_handle(multi_, easy);
+        emit done(easy, result);
+        if (!multi_) {
+            return;
+        }
+    }
+}
+
+}  // namespace qg::scanner
