@@ -8,6 +8,8 @@ namespace {
 
 // The speed is that of the last few seconds, so that it follows a registrar that slows down.
 constexpr qint64 kSpeedWindowMs = 5000;
+// A reply awaited longer than this is shown as a wait: the speed of the names before says nothing then.
+constexpr qint64 kLongWaitMs = 3000;
 
 }  // namespace
 
@@ -22,15 +24,28 @@ QString durationText(qint64 seconds) {
 }
 
 void ScanProgress::begin(int first, int count, qint64 nowMs) {
+    const bool resumed = resumeLine_ > 1 && first == resumeLine_;
     line_ = first;
     count_ = count;
-    asked_ = 0;
+    if (!resumed) {
+        asked_ = 0;
+        earlierMs_ = 0;
+    }
+    resumeLine_ = 0;
     startMs_ = nowMs;
+    askedMs_ = nowMs;
     samples_.clear();
+}
+
+void ScanProgress::end(ScanEnd how, int resumeLine, qint64 nowMs) {
+    earlierMs_ += nowMs - startMs_;
+    startMs_ = nowMs;
+    resumeLine_ = how == ScanEnd::Paused || how == ScanEnd::Interrupted ? resumeLine : 0;
 }
 
 void ScanProgress::asking(int line, qint64 nowMs) {
     line_ = line;
+    askedMs_ = nowMs;
     ++asked_;
     samples_.emplace_back(nowMs, asked_);
     while (samples_.size() > 2 && nowMs - samples_[1].first >= kSpeedWindowMs) {
@@ -50,8 +65,11 @@ double ScanProgress::namesPerSecond() const {
     return (lastAsked - firstAsked) * 1000.0 / static_cast<double>(lastMs - firstMs);
 }
 
-QString ScanProgress::text() const {
+QString ScanProgress::text(qint64 nowMs) const {
     QString text = QStringLiteral("第 %1 / %2 行").arg(line_).arg(count_);
+    if (asked_ > 0 && nowMs - askedMs_ >= kLongWaitMs) {
+        return text + QStringLiteral(" · 等待回复 %1").arg(durationText((nowMs - askedMs_) / 1000));
+    }
     const double speed = namesPerSecond();
     if (speed > 0) {
         text += QStringLiteral(" · 每秒 %1 个").arg(speed, 0, 'f', speed < 10 ? 1 : 0);
@@ -66,7 +84,7 @@ QString ScanProgress::endText(ScanEnd how, int resumeLine, qint64 nowMs) const {
         case ScanEnd::Completed:
             return QStringLiteral("扫描完成：查询了 %1 个域名，用时 %2")
                 .arg(asked_)
-                .arg(durationText((nowMs - startMs_ + 500) / 1000));
+                .arg(durationText((earlierMs_ + nowMs - startMs_ + 500) / 1000));
         case ScanEnd::Paused:
             return QStringLiteral("已暂停：再按“开始”从第 %1 行继续").arg(resumeLine);
         case ScanEnd::Stopped:

@@ -20,11 +20,31 @@ QList<ScanRow> answerRows(RegexWrapper& answers, int line, const QString& name, 
     return rows;
 }
 
+QString noAnswerReason(const FetchResult& result) {
+    // "HTTP/1.1 500 Internal Server Error": the status and its words.
+    const QByteArray statusLine = result.headers.left(result.headers.indexOf('\r'));
+    const QList<QByteArray> parts = statusLine.split(' ');
+    const int status = parts.value(1).toInt();
+    if (status != 0 && (status < 200 || status > 299)) {
+        return QStringLiteral("服务器回复 HTTP %1")
+            .arg(QString::fromLatin1(statusLine.mid(statusLine.indexOf(' ') + 1)).trimmed());
+    }
+    if (result.body.trimmed().isEmpty()) {
+        return QStringLiteral("回复是空的");
+    }
+    return QStringLiteral("回复中没有查询结果");
+}
+
 QList<ScanRow> resultRows(RegexWrapper& answers, int line, const QString& name, const FetchResult& result) {
     if (!result.ok()) {
         return {{line, name, QString::fromUtf16(kFailedAnswer), result.reason}};
     }
-    return answerRows(answers, line, name, replyText(result.body, result.headers));
+    QList<ScanRow> rows = answerRows(answers, line, name, replyText(result.body, result.headers));
+    if (rows.isEmpty()) {
+        // Every name asked is accounted for: a reply without an answer is a failed query, not a gap.
+        rows.append({line, name, QString::fromUtf16(kFailedAnswer), noAnswerReason(result)});
+    }
+    return rows;
 }
 
 ScanLoop::ScanLoop(ScanControl& control, HttpFetcher& fetcher, QObject* parent)

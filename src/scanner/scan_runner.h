@@ -38,14 +38,20 @@ struct ScanRow {
 // out of its budget): the row holds the name as written on its line, so the user sees that the name was
 // not decided instead of a silent gap.
 inline constexpr char16_t kUndecidedAnswer[] = u"无法判断";
-// The answer of the one row a name gets when its request failed: time-out, refused, too large, unreadable.
+// The answer of the one row a name gets when its request failed (time-out, refused, too large, unreadable)
+// or its reply holds no answer (an error page, an empty page, a page without answer cells).
 inline constexpr char16_t kFailedAnswer[] = u"查询失败";
 
 // The rows of one name's reply text: one per answer cell that `answers` (compiled from kAnswerPattern)
 // finds, or the one undecided row when the search gave up.
 QList<ScanRow> answerRows(RegexWrapper& answers, int line, const QString& name, const QString& replyText);
 
-// The rows of one name's finished request: its answer cells, or one failed row with the reason.
+// Why a reply that was read holds no answer: the HTTP status when it is no success, an empty body, or a
+// page without answer cells.
+QString noAnswerReason(const FetchResult& result);
+
+// The rows of one name's finished request: its answer cells, or one failed row with the reason (the
+// request failed, or its reply holds no answer cell).
 QList<ScanRow> resultRows(RegexWrapper& answers, int line, const QString& name, const FetchResult& result);
 
 // How a scan ended.

@@ -107,7 +107,7 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
     connect(scan_, &ScanLoop::asking, this, [this](int line, int) {
         progress_.asking(line, clock_.elapsed());
         if (!statusUpdate_.isActive()) {
-            status_->setText(progress_.text());
+            status_->setText(progress_.text(clock_.elapsed()));
             statusUpdate_.start();
         }
     });
@@ -123,7 +123,13 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
     // speed.
     statusUpdate_.setSingleShot(true);
     statusUpdate_.setInterval(250);
-    connect(&statusUpdate_, &QTimer::timeout, this, [this] { status_->setText(progress_.text()); });
+    // While a reply is awaited the line goes on counting the wait.
+    connect(&statusUpdate_, &QTimer::timeout, this, [this] {
+        status_->setText(progress_.text(clock_.elapsed()));
+        if (control_.isRunning()) {
+            statusUpdate_.start();
+        }
+    });
 
     placeControls();
 }
@@ -298,13 +304,14 @@ void ScannerWindow::startScan() {
         --lines;
     }
     progress_.begin(control_.resumeIndex(), static_cast<int>(lines), clock_.elapsed());
-    status_->setText(progress_.text());
+    status_->setText(progress_.text(clock_.elapsed()));
     scan_->start(input);
 }
 
 void ScannerWindow::onScanEnded(ScanEnd how) {
     statusUpdate_.stop();
     showPendingRows();
+    progress_.end(how, control_.resumeIndex(), clock_.elapsed());
     QString text = progress_.endText(how, control_.resumeIndex(), clock_.elapsed());
     if (how == ScanEnd::Completed && results_->rowCount() > 0) {
         text += QStringLiteral("（在结果上按右键可复制或导出）");

@@ -185,7 +185,7 @@ TEST_F(ScanLoopTest, AsksEveryNonEmptyLineAndNumbersRowsByLine) {
               QByteArray("/domain/search.php?checkAvail2=1&domainToCheck=abc&tld%5B%5D=com&tld%5B%5D=net"
                          "&image12.x=6&image12.y=13"));
     EXPECT_EQ(names(), (QStringList{"abc", "def", "none"}));
-    ASSERT_EQ(rows_.size(), 4);
+    ASSERT_EQ(rows_.size(), 5);
     EXPECT_EQ(rows_.at(0).line, 1);
     EXPECT_EQ(rows_.at(0).domain, QStringLiteral("abc.com"));
     EXPECT_EQ(rows_.at(0).answer, QStringLiteral("已注册"));
@@ -193,6 +193,9 @@ TEST_F(ScanLoopTest, AsksEveryNonEmptyLineAndNumbersRowsByLine) {
     EXPECT_EQ(rows_.at(2).line, 1);
     EXPECT_EQ(rows_.at(3).line, 3);
     EXPECT_EQ(rows_.at(3).domain, QStringLiteral("def.com"));
+    EXPECT_EQ(rows_.at(4).line, 4);
+    EXPECT_EQ(rows_.at(4).domain, QStringLiteral("none"));
+    EXPECT_EQ(rows_.at(4).answer, QStringLiteral("查询失败"));
     EXPECT_EQ(ends_, QList<ScanEnd>{ScanEnd::Completed});
     EXPECT_EQ(control_.resumeIndex(), 1);
 }
@@ -317,6 +320,44 @@ TEST_F(ScanLoopTest, AFailedRequestGivesOneFailedRowWithTheReasonAndTheScanGoesO
     EXPECT_EQ(rows_.at(2).answer, QStringLiteral("查询失败"));
     EXPECT_TRUE(rows_.at(2).note.contains(QStringLiteral("16 MiB")));
     EXPECT_EQ(rows_.at(3).line, 4);
+}
+
+// Every name asked gets a row: a reply read whole that holds no answer is a failed query with its reason.
+TEST_F(ScanLoopTest, AReplyWithoutAnAnswerGivesAFailedRowWithTheReason) {
+    server_.setFallback([](const RecordedRequest& request) {
+        const QString name = qg::testing::askedName(request.target);
+        if (name == QLatin1String("broken")) {
+            HttpReply error = LocalHttpServer::html("<h1>Internal Server Error</h1>");
+            error.status = 500;
+            error.reason = "Internal Server Error";
+            return error;
+        }
+        if (name == QLatin1String("empty")) {
+            return LocalHttpServer::html({});
+        }
+        if (name == QLatin1String("other")) {
+            return LocalHttpServer::html("<p>请稍后再试</p>");
+        }
+        return LocalHttpServer::html(cell(name.toUtf8() + ".com", "ok"));
+    });
+    run(QStringLiteral("a\r\nbroken\r\nempty\r\nother\r\nb\r\n"));
+    ASSERT_EQ(rows_.size(), 5);
+    const struct {
+        const char* name;
+        const char16_t* reason;
+    } failed[] = {
+        {"broken", u"服务器回复 HTTP 500 Internal Server Error"},
+        {"empty", u"回复是空的"},
+        {"other", u"回复中没有查询结果"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const ScanRow& row = rows_.at(i + 1);
+        EXPECT_EQ(row.line, i + 2);
+        EXPECT_EQ(row.domain, QString::fromUtf8(failed[i].name));
+        EXPECT_EQ(row.answer, QStringLiteral("查询失败"));
+        EXPECT_EQ(row.note, QString::fromUtf16(failed[i].reason));
+    }
+    EXPECT_EQ(rows_.at(4).answer, QStringLiteral("ok"));
 }
 
 TEST_F(ScanLoopTest, ARefusedConnectionGivesAFailedRowForEveryName) {

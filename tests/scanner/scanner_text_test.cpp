@@ -115,15 +115,53 @@ TEST(ResultExportTest, CsvIsUtf8WithAMarkAndQuotedWhereNeeded) {
 TEST(ScanProgressTest, SaysWhereTheScanStandsHowFastAndHowLong) {
     ScanProgress progress;
     progress.begin(1, 1000, 10'000);
-    EXPECT_EQ(progress.text(), QStringLiteral("第 1 / 1000 行"));
+    EXPECT_EQ(progress.text(10'000), QStringLiteral("第 1 / 1000 行"));
     for (int line = 1; line <= 101; ++line) {
         progress.asking(line, 10'000 + (line - 1) * 10);  // 100 names per second
     }
     EXPECT_DOUBLE_EQ(progress.namesPerSecond(), 100.0);
-    EXPECT_EQ(progress.text(), QStringLiteral("第 101 / 1000 行 · 每秒 100 个 · 剩余约 0:09"));
+    EXPECT_EQ(progress.text(11'000), QStringLiteral("第 101 / 1000 行 · 每秒 100 个 · 剩余约 0:09"));
     EXPECT_EQ(progress.endText(ScanEnd::Completed, 1, 10'000 + 61'000),
               QStringLiteral("扫描完成：查询了 101 个域名，用时 1:01"));
     EXPECT_EQ(progress.endText(ScanEnd::Paused, 102, 0), QStringLiteral("已暂停：再按“开始”从第 102 行继续"));
+}
+
+// A reply that keeps the scan waiting: the line says which line waits and for how long, not a speed of
+// names long past.
+TEST(ScanProgressTest, ALongWaitShowsTheLineAndHowLongItWaited) {
+    ScanProgress progress;
+    progress.begin(1, 100, 0);
+    for (int line = 1; line <= 10; ++line) {
+        progress.asking(line, (line - 1) * 100);
+    }
+    EXPECT_EQ(progress.text(1'000), QStringLiteral("第 10 / 100 行 · 每秒 10 个 · 剩余约 0:10"));
+    EXPECT_EQ(progress.text(900 + 65'000), QStringLiteral("第 10 / 100 行 · 等待回复 1:05"));
+    progress.asking(11, 900 + 65'000);
+    EXPECT_FALSE(progress.text(900 + 65'100).contains(QStringLiteral("等待")));
+}
+
+// 暂停 then 开始 goes on with the same scan: its closing line counts every name and all its time.
+TEST(ScanProgressTest, AScanResumedAfterAPauseCountsAllItsNames) {
+    ScanProgress progress;
+    progress.begin(1, 10, 0);
+    for (int line = 1; line <= 4; ++line) {
+        progress.asking(line, line * 1000);
+    }
+    progress.end(ScanEnd::Paused, 5, 5'000);
+    progress.begin(5, 10, 100'000);  // a long pause: not counted as scan time
+    for (int line = 5; line <= 10; ++line) {
+        progress.asking(line, 100'000 + line * 1000);
+    }
+    progress.end(ScanEnd::Completed, 1, 111'000);
+    EXPECT_EQ(progress.endText(ScanEnd::Completed, 1, 111'000),
+              QStringLiteral("扫描完成：查询了 10 个域名，用时 0:16"));
+
+    // A new scan from the first line counts afresh.
+    progress.begin(1, 10, 200'000);
+    progress.asking(1, 200'000);
+    progress.end(ScanEnd::Completed, 1, 202'000);
+    EXPECT_EQ(progress.endText(ScanEnd::Completed, 1, 202'000),
+              QStringLiteral("扫描完成：查询了 1 个域名，用时 0:02"));
 }
 
 TEST(ScanProgressTest, TheSpeedFollowsTheLastSeconds) {

@@ -196,7 +196,7 @@ TEST_F(ScannerWindowTest, ScanAsksEveryNameOnceAndListsEveryAnswerCell) {
                          "&image12.x=6&image12.y=13"));
     EXPECT_EQ(askedNames(), (QStringList{"three", "one", "none"}));
     const QList<ScanRow> found = rows();
-    ASSERT_EQ(found.size(), 4);
+    ASSERT_EQ(found.size(), 5);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(found.at(i).line, 1);
     }
@@ -207,6 +207,12 @@ TEST_F(ScannerWindowTest, ScanAsksEveryNameOnceAndListsEveryAnswerCell) {
     EXPECT_EQ(found.at(3).answer, QStringLiteral("未被注册"));
     EXPECT_EQ(window_->results()->data(window_->results()->index(3, 0), Qt::DisplayRole).toString(),
               QStringLiteral("3"));
+    // A page without an answer cell is accounted for too.
+    EXPECT_EQ(found.at(4).line, 4);
+    EXPECT_EQ(found.at(4).domain, QStringLiteral("none"));
+    EXPECT_EQ(found.at(4).answer, QStringLiteral("查询失败"));
+    EXPECT_EQ(window_->results()->data(window_->results()->index(4, 2), Qt::ToolTipRole).toString(),
+              QStringLiteral("回复中没有查询结果"));
     EXPECT_EQ(window_->scanControl().state(), ScanState::Started);
     EXPECT_EQ(window_->scanControl().resumeIndex(), 1);
     EXPECT_FALSE(window_->scanControl().isRunning());
@@ -511,7 +517,8 @@ TEST_F(ScannerWindowTest, StartAfterPauseOrStopDuringARequestRunsOnInTheSameScan
 }
 
 TEST_F(ScannerWindowTest, TheStatusLineSaysWhichLineIsAskedAndHowTheScanEnded) {
-    window_->fetcher()->setDefaultTimeLimit(2s);
+    // Long enough for the wait to show on the status line.
+    window_->fetcher()->setDefaultTimeLimit(6s);
     server_.setFallback([](const RecordedRequest& request) {
         const QString name = qg::testing::askedName(request.target);
         if (name == QLatin1String("c")) {
@@ -528,10 +535,20 @@ TEST_F(ScannerWindowTest, TheStatusLineSaysWhichLineIsAskedAndHowTheScanEnded) {
     EXPECT_TRUE(qg::testing::waitFor([this] {
         return window_->statusLine()->text().startsWith(QStringLiteral("第 3 / 4 行"));
     })) << window_->statusLine()->text().toStdString();
+    // A long wait says so, with the time waited, instead of a speed of names long past.
+    EXPECT_TRUE(qg::testing::waitFor([this] {
+        return window_->statusLine()->text().startsWith(QStringLiteral("第 3 / 4 行 · 等待回复 0:0"));
+    })) << window_->statusLine()->text().toStdString();
     button("pause")->click();
-    ASSERT_TRUE(qg::testing::waitFor([this] { return !window_->scanControl().isRunning(); }));
+    ASSERT_TRUE(qg::testing::waitFor([this] { return !window_->scanControl().isRunning(); }, 20000));
     EXPECT_EQ(window_->statusLine()->text(), QStringLiteral("已暂停：再按“开始”从第 4 行继续"));
     EXPECT_TRUE(dialogs_.messages.isEmpty()) << "the end of a scan is no message box";
+
+    // Going on after the pause: the closing line counts every name of the scan, not only the last one.
+    button("start")->click();
+    ASSERT_TRUE(qg::testing::waitFor([this] { return !window_->scanControl().isRunning(); }, 20000));
+    EXPECT_TRUE(window_->statusLine()->text().startsWith(QStringLiteral("扫描完成：查询了 4 个域名")))
+        << window_->statusLine()->text().toStdString();
 }
 
 TEST_F(ScannerWindowTest, ImportReadsAFileWithAByteOrderMarkInItsEncoding) {
