@@ -106,6 +106,21 @@ QString PostingConverter::handOverPicture(shell::Page& page, const Forum& forum,
     } else {
         clipboard_.setText(address);
         page.paste();
+        // The paste and the key presses reach the page by separate ways: a Tab that overtook the paste
+        // would move the focus on before the address arrived.
+        QPointer<shell::Page> alive(&page);
+        input_.waitUntil(
+            [this, alive, &address] {
+                if (alive == nullptr) {
+                    return true;
+                }
+                const shell::ScriptResult focused = call(*alive, QStringLiteral("focusedValue"));
+                return !focused.hasValue() || focused.value.toString().contains(address);
+            },
+            kPasteWaitMs);
+        if (alive == nullptr) {
+            return {};
+        }
     }
     // The field takes the address when the focus leaves it.
     input_.pressTab();

@@ -20,6 +20,8 @@ class RunnerInput;
 class PostingConverter {
 public:
     static constexpr int kPauseMs = 100;
+    // The longest wait for a pasted address to show in its field.
+    static constexpr int kPasteWaitMs = 3000;
 
     PostingConverter(const shell::ShellContext& context, const CurrentModule& module,
                      platform::Clipboard& clipboard, RunnerInput& input);

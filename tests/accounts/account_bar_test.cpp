@@ -219,9 +219,18 @@ TEST_F(AccountBarTest, SavedPiecesReachThePageAsTextNeverAsScript) {
     const qsizetype requestsBefore = server.requests().size();
     doubleClickEntry(0);
 
-    // The reload carries every piece as it was saved.
-    ASSERT_TRUE(waitFor([&] { return server.requests().size() > requestsBefore; }));
-    const QByteArray sent = server.requests().at(requestsBefore).header("Cookie");
+    // The reload carries every piece as it was saved (the page's icon may be asked for meanwhile).
+    const auto reloadRequest = [&]() -> std::optional<QByteArray> {
+        const auto requests = server.requests();
+        for (qsizetype i = requestsBefore; i < requests.size(); ++i) {
+            if (requests.at(i).path() == "/") {
+                return requests.at(i).header("Cookie");
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitFor([&] { return reloadRequest().has_value(); }));
+    const QByteArray sent = *reloadRequest();
     for (const QString& piece : pieces) {
         EXPECT_TRUE(sent.contains(piece.toUtf8())) << sent.toStdString();
     }

@@ -58,6 +58,10 @@ protected:
             return ScriptResult{
                 ScriptOutcome::Value, pictures.size() > 0 || hasEditor ? pictures.size() : -1, {}};
         });
+        // The field shows whichever address was pasted at once.
+        form.answers.insert(QStringLiteral("posting.focusedValue"), [this](const QJsonArray&) {
+            return ScriptResult{ScriptOutcome::Value, pictures.join(u' '), {}};
+        });
         form.answers.insert(QStringLiteral("posting.pictureSource"), [this](const QJsonArray& arguments) {
             return ScriptResult{ScriptOutcome::Value, pictures.value(arguments.at(1).toInt()), {}};
         });
@@ -105,6 +109,7 @@ QStringList addressSteps(const char* forum, const char* input, const char* link,
         QStringLiteral("focusAttachmentInput ") + QString::fromUtf8(input) + number,
         QStringLiteral("clipboard text ") + QString::fromUtf8(address),
         "form paste",
+        "wait 3000 held",
         "tab",
         "pause 100",
         "tab",

@@ -92,6 +92,12 @@ qg.define('posting', {
         return {count: count, file: last !== null && String(last.type).toLowerCase() === 'file'};
     },
 
+    // The value of the focused field (empty for anything else), to tell when a paste has arrived.
+    focusedValue: function() {
+        const focused = document.activeElement;
+        return focused && typeof focused.value === 'string' ? focused.value : '';
+    },
+
     // The address of picture index (0-based) of the editor, resolved; empty when there is none.
     pictureSource: function(forum, index) {
         const found = picture(forum, index);
