@@ -9,6 +9,11 @@ FormModule CurrentModule::module() const {
 }
 
 void CurrentModule::setText(const QString& text) {
+    amendText(text);
+    ++replacements_;
+}
+
+void CurrentModule::amendText(const QString& text) {
     ModuleTextParts parts = splitModuleText(text);
     text_ = text;
     header_ = std::move(parts.header);

@@ -81,4 +81,14 @@ void FormPages::pasteIntoRightBrowser() {
     }
 }
 
+bool FormPages::pasteSeen() {
+    shell::Page* page = form();
+    if (page == nullptr) {
+        return true;  // the page is gone: nothing to wait for
+    }
+    const shell::ScriptResult result =
+        page->callScriptAndWait({shell::ScriptModule::Forms, QStringLiteral("pasteSeen"), {}});
+    return !result.hasValue() || result.value.toBool();
+}
+
 }  // namespace qg::modules

@@ -31,6 +31,8 @@ public:
     bool selectTarget(const ModuleStep& step);
     // The right-hand browser pastes the clipboard into its focused element.
     void pasteIntoRightBrowser();
+    // Whether the paste into the element focused last has reached the page.
+    bool pasteSeen();
 
 private:
     shell::Page* form() const;

@@ -23,9 +23,14 @@ ModuleRunner::ModuleRunner(const shell::ShellContext& context, CurrentModule& mo
       tools_(std::move(tools)),
       pages_(context.pages),
       fragment_(tools_.fragmentPage, tools_.fragmentPath),
-      posting_(std::make_unique<PostingConverter>(context, module, tools_.clipboard, tools_.input)) {
+      posting_(std::make_unique<PostingConverter>(context, module, tools_.clipboard, tools_.input)),
+      moduleSeen_(module.replacements()) {
     if (shell::Page* form = context.pages.rightPage()) {
-        connect(form, &shell::Page::loadStarted, this, &ModuleRunner::resetStepPointer);
+        connect(form, &shell::Page::loadStarted, this, [this] {
+            formLoading_ = true;
+            resetStepPointer();
+        });
+        connect(form, &shell::Page::loadFinished, this, [this] { formLoading_ = false; });
     }
     context_.hotKeys.setModuleKeyHandler(this);
 }
@@ -39,6 +44,14 @@ void ModuleRunner::resetStepPointer() {
     ++formLoads_;
 }
 
+bool ModuleRunner::acceptsKeys() {
+    if (tools_.formShown && !tools_.formShown()) {
+        showStatus(QStringLiteral("发帖模式未打开：F8、F9、F10 只在右侧浏览器显示时起作用"));
+        return false;
+    }
+    return true;
+}
+
 bool ModuleRunner::stepAvailableAt(int pointer) const {
     return pointer >= 1 && pointer + 6 <= module_.fieldCount();
 }
@@ -47,12 +60,40 @@ ModuleStep ModuleRunner::stepAt(int pointer) const {
     return ModuleStep::fromFields(module_.fields(), pointer - 1);
 }
 
+int ModuleRunner::stepNumber(int pointer) {
+    return (pointer - 1) / ModuleStep::kFieldCount + 1;
+}
+
+void ModuleRunner::followModule() {
+    if (module_.replacements() != moduleSeen_) {
+        moduleSeen_ = module_.replacements();
+        stepPointer_ = 1;
+    }
+}
+
+bool ModuleRunner::formReady() {
+    if (!pages_.hasForm()) {
+        return false;
+    }
+    if (formLoading_) {
+        // A step performed now would act on the page that is going away, and the new one would miss it.
+        const bool& loading = formLoading_;
+        tools_.input.waitUntil([&loading] { return !loading; }, kFormLoadWaitMs);
+        if (formLoading_) {
+            showStatus(QStringLiteral("右侧网页还在载入，请稍后再按"));
+            return false;
+        }
+    }
+    return pages_.hasForm();
+}
+
 void ModuleRunner::runSteps() {
+    followModule();
     const QString mode = module_.mode();
     if (mode == QLatin1String("1")) {
         if (!stepAvailableAt(stepPointer_)) {
             finished();
-        } else if (pages_.hasForm()) {
+        } else if (formReady()) {
             performStep(false);
         }
         return;
@@ -62,13 +103,14 @@ void ModuleRunner::runSteps() {
     }
     const qsizetype passes = module_.fieldCount() / ModuleStep::kFieldCount;
     const quint64 loadsAtStart = formLoads_;
+    const quint64 moduleAtStart = module_.replacements();
     for (qsizetype pass = 0; pass < passes; ++pass) {
-        if (formLoads_ != loadsAtStart) {
-            return;  // a new page arrived, for example while a message was open: the run is over
+        if (formLoads_ != loadsAtStart || module_.replacements() != moduleAtStart) {
+            return;  // a new page or a new module arrived, for example while a message was open
         }
         if (!stepAvailableAt(stepPointer_)) {
             finished();
-        } else if (!pages_.hasForm() || !performStep(true)) {
+        } else if (!formReady() || !performStep(true)) {
             return;
         }
     }
@@ -77,66 +119,87 @@ void ModuleRunner::runSteps() {
 bool ModuleRunner::performStep(bool semiAutomatic) {
     const quint64 loadsBefore = formLoads_;
     const ModuleStep step = stepAt(stepPointer_);
+    StepEnd end = StepEnd::Performed;
     if (step.operation == kFill) {
-        if (semiAutomatic) {
-            fillFromPage(step);
-        } else {
-            fillFromValueOrSelection(step);
-        }
+        end = semiAutomatic ? fillFromPage(step) : fillFromValueOrSelection(step);
     } else if (step.operation == kClick) {
-        pages_.clickTarget(step);
+        if (!pages_.clickTarget(step)) {
+            reportMissing(step, stepNumber(stepPointer_));
+        }
     } else if (step.operation == kSelect) {
-        pages_.selectTarget(step);
+        if (!pages_.selectTarget(step)) {
+            reportMissing(step, stepNumber(stepPointer_));
+        }
     }
     if (formLoads_ != loadsBefore) {
         return false;  // a new page replaced the form while the step ran: start again at its first step
+    }
+    if (end == StepEnd::Stopped) {
+        return false;
     }
     stepPointer_ += ModuleStep::kFieldCount;
     return true;
 }
 
-void ModuleRunner::fillFromValueOrSelection(const ModuleStep& step) {
+ModuleRunner::StepEnd ModuleRunner::fillFromValueOrSelection(const ModuleStep& step) {
+    std::unique_ptr<QMimeData> saved;
     if (!step.value.isEmpty()) {
+        saved = tools_.clipboard.saveContent();
         tools_.clipboard.setText(step.value);
         tools_.input.pause(kPauseMs);
     } else if (pages_.hasSource()) {
+        saved = tools_.clipboard.saveContent();
         copySelectionAndPause();
     } else {
-        return;  // no page in the tabs to take the text from: nothing to paste
+        return StepEnd::Performed;  // no page in the tabs to take the text from: nothing to paste
     }
-    focusAndPaste(step);
+    restoreClipboard(std::move(saved), focusAndPaste(step, stepNumber(stepPointer_)));
+    return StepEnd::Performed;
 }
 
-void ModuleRunner::fillFromPage(const ModuleStep& step) {
+ModuleRunner::StepEnd ModuleRunner::fillFromPage(const ModuleStep& step) {
+    std::unique_ptr<QMimeData> saved;
     if (!step.value.isEmpty()) {
+        saved = tools_.clipboard.saveContent();
         tools_.clipboard.setText(step.value);
     } else {
-        const QString moduleBefore = module_.text();
+        const quint64 moduleBefore = module_.replacements();
         const std::optional<QString> html = pages_.sourceHtml();
         if (!html) {
-            return;  // no page in the tabs, or it did not answer: nothing to cut from
+            showStatus(QStringLiteral("第%1步：当前标签页没有可截取的网页").arg(stepNumber(stepPointer_)));
+            return StepEnd::Stopped;  // no page in the tabs, or it did not answer: nothing to cut from
         }
         const QString prefix = withoutLineBreaks(step.regexPrefix);
         const QString suffix = withoutLineBreaks(step.regexSuffix);
-        if (module_.text() == moduleBefore) {
+        if (module_.replacements() == moduleBefore) {
             storeCleanedPattern(prefix, suffix);  // unless the manager replaced the module meanwhile
         }
         const std::optional<QString> cut = fragment_.cut(withoutLineBreaks(*html), prefix, suffix);
         if (!cut) {
             platform::showMessage(context_.dialogs, context_.window,
                                   QStringLiteral("第%1步的正则表达式有误，无法截取：%2(.*?)%3")
-                                      .arg((stepPointer_ - 1) / ModuleStep::kFieldCount + 1)
+                                      .arg(stepNumber(stepPointer_))
                                       .arg(prefix, suffix));
-            return;
+            return StepEnd::Stopped;
+        }
+        if (cut->isEmpty()) {
+            // Nothing to paste; the step keeps its place, so that F8 tries it again on another page.
+            showStatus(QStringLiteral("第%1步：当前标签页中“%2”与“%3”之间没有内容，未填写")
+                           .arg(stepNumber(stepPointer_))
+                           .arg(prefix, suffix));
+            return StepEnd::Stopped;
         }
         const std::optional<RenderedFragment> rendered = fragment_.render(*cut);
         if (!rendered) {
-            return;  // the hidden page did not load the fragment in time
+            showStatus(QStringLiteral("第%1步：截取的内容未能显示，未填写").arg(stepNumber(stepPointer_)));
+            return StepEnd::Stopped;  // the hidden page did not load the fragment in time
         }
+        saved = tools_.clipboard.saveContent();
         tools_.clipboard.setHtml(rendered->html, rendered->text);
     }
     tools_.input.pause(kPauseMs);
-    focusAndPaste(step);
+    restoreClipboard(std::move(saved), focusAndPaste(step, stepNumber(stepPointer_)));
+    return StepEnd::Performed;
 }
 
 void ModuleRunner::storeCleanedPattern(const QString& prefix, const QString& suffix) {
@@ -152,7 +215,7 @@ void ModuleRunner::storeCleanedPattern(const QString& prefix, const QString& suf
     for (const QString& field : fields) {
         text += kFieldSeparator + field;
     }
-    module_.setText(text);
+    module_.amendText(text);
 }
 
 void ModuleRunner::copySelectionAndPause() {
@@ -164,20 +227,48 @@ void ModuleRunner::copySelectionAndPause() {
     tools_.input.waitUntil([&clipboard, before] { return clipboard.changeCount() != before; }, kCopyWaitMs);
 }
 
-void ModuleRunner::focusAndPaste(const ModuleStep& step) {
-    pages_.focusTarget(step);
+bool ModuleRunner::focusAndPaste(const ModuleStep& step, int number) {
+    if (!pages_.focusTarget(step)) {
+        // Pasting into whatever has the focus would write where the user did not ask for it.
+        reportMissing(step, number);
+        return false;
+    }
     tools_.input.pause(kPauseMs);
     pages_.pasteIntoRightBrowser();
+    return true;
+}
+
+void ModuleRunner::restoreClipboard(std::unique_ptr<QMimeData> saved, bool pasted) {
+    if (pasted) {
+        FormPages& pages = pages_;
+        tools_.input.waitUntil([&pages] { return pages.pasteSeen(); }, kPasteWaitMs);
+    }
+    tools_.clipboard.restoreContent(std::move(saved));
+}
+
+void ModuleRunner::reportMissing(const ModuleStep& step, int number) {
+    showStatus(QStringLiteral("第%1步：右侧网页上没有找到 %2 为“%3”的 %4 元素")
+                   .arg(number)
+                   .arg(step.identifierKind, step.identifier, step.tag));
+}
+
+void ModuleRunner::showStatus(const QString& text) {
+    context_.statusLine.showStatusText(text);
 }
 
 void ModuleRunner::refillPrevious() {
-    const int previous = stepPointer_ - ModuleStep::kFieldCount;
-    if (!stepAvailableAt(previous) || !pages_.hasForm() || !pages_.hasSource()) {
+    followModule();
+    if (!stepAvailableAt(stepPointer_ - ModuleStep::kFieldCount) || !formReady() || !pages_.hasSource()) {
         return;  // no step performed since the pointer went back to 1, or no page to act on
     }
+    const int previous = stepPointer_ - ModuleStep::kFieldCount;
+    if (!stepAvailableAt(previous)) {
+        return;  // the form loaded a new page meanwhile: the pointer is back at the first step
+    }
     const ModuleStep step = stepAt(previous);
+    std::unique_ptr<QMimeData> saved = tools_.clipboard.saveContent();
     copySelectionAndPause();
-    focusAndPaste(step);
+    restoreClipboard(std::move(saved), focusAndPaste(step, stepNumber(previous)));
 }
 
 void ModuleRunner::convertAttachments() {

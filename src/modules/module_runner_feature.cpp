@@ -19,7 +19,9 @@ ModuleRunnerFeature::ModuleRunnerFeature(shell::MainWindow& window, CurrentModul
     runner_ = std::make_unique<ModuleRunner>(
         window.context(), module,
         RunnerTools{clipboard_, *input_, fragmentPage_.get(),
-                    platform::programPath(QStringLiteral("Data/webdata.html"))});
+                    platform::programPath(QStringLiteral("Data/webdata.html")), [&window] {
+                        return window.isSplitView() && window.isVisible() && !window.isMinimized();
+                    }});
 }
 
 ModuleRunnerFeature::~ModuleRunnerFeature() = default;

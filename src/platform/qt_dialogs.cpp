@@ -72,6 +72,8 @@ MessageAnswer QtDialogs::showMessage(QWidget* parent, const MessageRequest& requ
     const QString title = request.title.isEmpty() ? QApplication::applicationName() : request.title;
     QMessageBox box(standardIcon(request.icon), title, request.text, standardButtons(request.buttons),
                     parent);
+    // Messages quote what users and pages typed (patterns, names, addresses): never read as markup.
+    box.setTextFormat(Qt::PlainText);
     return answerOf(box.exec(), request.buttons);
 }
 

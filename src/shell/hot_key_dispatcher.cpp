@@ -15,6 +15,8 @@ void HotKeyDispatcher::dispatch(HotKey key) {
         if (colourPicker_ != nullptr) {
             colourPicker_->colourPickerKey();
         }
+    } else if (moduleKeys_ != nullptr && !moduleKeys_->acceptsKeys()) {
+        // A key meant for a page the user cannot see, maybe typed into another program: nothing happens.
     } else if (moduleKeys_ == nullptr || !moduleKeys_->hasCurrentModule()) {
         platform::showMessage(dialogs_, dialogParent_, QStringLiteral("没有模块！"));
     } else if (key == HotKey::F8) {

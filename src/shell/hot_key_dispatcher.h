@@ -7,7 +7,8 @@
 class QWidget;
 
 // Every press of the four system-wide hot keys reaches this one dispatcher. Alt+F goes to the colour picker;
-// F8, F9 and F10 need a current module and otherwise answer "没有模块！".
+// F8, F9 and F10 need a current module and otherwise answer "没有模块！"; while their handler takes no keys
+// (the page they act on is hidden) they do nothing.
 namespace qg::shell {
 
 enum class HotKey { F8, F9, F10, AltF };
@@ -17,6 +18,8 @@ class ModuleKeyHandler {
 public:
     virtual ~ModuleKeyHandler() = default;
     virtual bool hasCurrentModule() const = 0;
+    // False when the keys must do nothing at all now (the handler tells the user why on the status line).
+    virtual bool acceptsKeys() { return true; }
     virtual void runSteps() = 0;            // F8
     virtual void refillPrevious() = 0;      // F9
     virtual void convertAttachments() = 0;  // F10

@@ -40,10 +40,19 @@ const ModuleStep kNoOperation = step("", "abc", "name", "user", "INPUT");
 const ModuleStep kOtherOperation = step("删除", "abc", "name", "user", "INPUT");
 
 // What one step leaves in the log.
-const QStringList kFillValueLog{"clipboard text abc", "pause 100", "focus INPUT|name|user", "pause 100",
-                                "form paste"};
-const QStringList kFillSelectionLog{
-    "tab copy", "pause 100", "wait 1000 timed out", "focus TEXTAREA|name|note", "pause 100", "form paste"};
+// A fill keeps the user's clipboard: saved before, given back once the page has taken the paste.
+const QStringList kFillValueLog{
+    "clipboard saved", "clipboard text abc", "pause 100",      "focus INPUT|name|user",
+    "pause 100",       "form paste",         "wait 1000 held", "clipboard restored the user's"};
+const QStringList kFillSelectionLog{"clipboard saved",
+                                    "tab copy",
+                                    "pause 100",
+                                    "wait 1000 timed out",
+                                    "focus TEXTAREA|name|note",
+                                    "pause 100",
+                                    "form paste",
+                                    "wait 1000 held",
+                                    "clipboard restored the user's"};
 const QStringList kClickLog{"click INPUT|id|send"};
 const QStringList kSelectLog{"select SELECT|name|city|2"};
 
@@ -90,7 +99,7 @@ protected:
         });
         fragmentPath = home.root() + QStringLiteral("/webdata.html");
         runner = std::make_unique<ModuleRunner>(context(), module,
-                                                RunnerTools{clipboard, input, &hidden, fragmentPath});
+                                                RunnerTools{clipboard, input, &hidden, fragmentPath, {}});
     }
 
     shell::ShellContext context() {
@@ -101,14 +110,19 @@ protected:
         module.setModule(FormModule{{}, mode, QStringLiteral("不支持"), steps});
     }
 
+    // The module's mode changed in place, without making a module current (which would move the pointer).
+    void changeMode(const QString& mode) {
+        module.amendText(buildModuleText(FormModule{{}, mode, module.forumType(), module.module().steps}));
+    }
+
     // The pointer moved on by count steps in manual mode, then the log and the messages cleared.
     void performStepsBefore(int count) {
         const QString mode = module.mode();
-        module.setModule(FormModule{{}, QStringLiteral("1"), module.forumType(), module.module().steps});
+        changeMode(QStringLiteral("1"));
         for (int i = 0; i < count; ++i) {
             press(HotKey::F8);
         }
-        module.setModule(FormModule{{}, mode, module.forumType(), module.module().steps});
+        changeMode(mode);
         log.clear();
         dialogs.messages.clear();
     }
@@ -128,7 +142,8 @@ protected:
     shell::HotKeyDispatcher hotKeys{dialogsWithEvents, nullptr};
     platform::QuillgateSettings settings;
     struct Status final : shell::StatusLine {
-        void showStatusText(const QString&) override {}
+        void showStatusText(const QString& text) override { texts << text; }
+        QStringList texts;
     } status;
     RunLog log;
     LoggedClipboard clipboard{log};
@@ -199,14 +214,90 @@ TEST_F(ModuleRunnerTest, ManualModeStartsAgainWhenTheFormBeginsLoading) {
     press(HotKey::F8);
     EXPECT_EQ(log.entries(), kClickLog + kSelectLog);
     EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
-    // Loading, saving or confirming a module does not move the pointer; a load of the form does.
-    module.setModule(FormModule{{}, QStringLiteral("1"), {}, {kSelect, kClick}});
-    EXPECT_EQ(runner->stepPointer(), 15);
     emit form.loadStarted();
+    emit form.loadFinished(true);
     EXPECT_EQ(runner->stepPointer(), 1);
     log.clear();
     press(HotKey::F8);
+    EXPECT_EQ(log.entries(), kClickLog);
+}
+
+TEST_F(ModuleRunnerTest, AModuleMadeCurrentStartsAtItsFirstStep) {
+    useModule(QStringLiteral("1"), {kClick, kSelect, kFillValue});
+    press(HotKey::F8);
+    press(HotKey::F8);
+    // The same module loaded, saved or confirmed again: the next key performs step 1, not step 3.
+    module.setText(module.text());
+    log.clear();
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries(), kClickLog);
+    EXPECT_EQ(runner->stepPointer(), 8);
+    // Another module: its first step; F9 has no step before it.
+    module.setModule(FormModule{{}, QStringLiteral("1"), {}, {kSelect}});
+    log.clear();
+    press(HotKey::F9);
+    EXPECT_EQ(log.entries(), QStringList());
+    press(HotKey::F8);
     EXPECT_EQ(log.entries(), kSelectLog);
+}
+
+TEST_F(ModuleRunnerTest, AKeyWhileTheFormIsLoadingWaitsForItThenPerformsTheFirstStep) {
+    useModule(QStringLiteral("1"), {kClick, kSelect});
+    press(HotKey::F8);
+    emit form.loadStarted();
+    input.beforeWait = [this] { emit form.loadFinished(true); };
+    log.clear();
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries(), QStringList{"wait 15000 held"} + kClickLog);
+    EXPECT_EQ(runner->stepPointer(), 8);
+
+    // A page that does not finish in time: nothing is performed, and the status line says why.
+    emit form.loadStarted();
+    input.beforeWait = nullptr;
+    log.clear();
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries(), QStringList{"wait 15000 timed out"});
+    EXPECT_EQ(runner->stepPointer(), 1);
+    EXPECT_EQ(status.texts.value(status.texts.size() - 1), QStringLiteral("右侧网页还在载入，请稍后再按"));
+}
+
+TEST_F(ModuleRunnerTest, WhileTheFormIsHiddenTheKeysDoNothingAndTheStatusLineSaysWhy) {
+    bool shown = false;
+    runner.reset();
+    runner = std::make_unique<ModuleRunner>(
+        context(), module, RunnerTools{clipboard, input, &hidden, fragmentPath, [&shown] { return shown; }});
+    useModule(QStringLiteral("1"), {kFillValue});
+    press(HotKey::F8);
+    press(HotKey::F9);
+    press(HotKey::F10);
+    module.clear();
+    press(HotKey::F8);  // not even "没有模块！"
+    EXPECT_EQ(log.entries(), QStringList());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(runner->stepPointer(), 1);
+    EXPECT_EQ(status.texts,
+              QStringList(4, QStringLiteral("发帖模式未打开：F8、F9、F10 只在右侧浏览器显示时起作用")));
+    shown = true;
+    useModule(QStringLiteral("1"), {kFillValue});
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries(), kFillValueLog);
+}
+
+TEST_F(ModuleRunnerTest, AStepWhoseElementIsMissingSaysSoAndAFillPastesNothing) {
+    useModule(QStringLiteral("1"), {kClick, kFillValue});
+    for (const char* function : {"forms.clickTarget", "forms.focusTarget"}) {
+        form.answers.insert(QString::fromLatin1(function), [](const QJsonArray&) {
+            return shell::ScriptResult{shell::ScriptOutcome::Value, false, {}};
+        });
+    }
+    press(HotKey::F8);
+    press(HotKey::F8);
+    EXPECT_EQ(form.actions.filter(QStringLiteral("paste")), QStringList());
+    EXPECT_EQ(status.texts,
+              (QStringList{QStringLiteral("第1步：右侧网页上没有找到 id 为“send”的 INPUT 元素"),
+                           QStringLiteral("第2步：右侧网页上没有找到 name 为“user”的 INPUT 元素")}));
+    EXPECT_EQ(log.entries().last(), QStringLiteral("clipboard restored the user's"));
+    EXPECT_EQ(runner->stepPointer(), 15);
 }
 
 TEST_F(ModuleRunnerTest, AFormThatBeginsLoadingDuringAStepEndsTheRunAtTheFirstStep) {
@@ -242,7 +333,7 @@ TEST_F(ModuleRunnerTest, WithoutADocumentInTheRightHandBrowserTheKeysDoNothing) 
     form.currentUrl = QUrl();
     press(HotKey::F8);
     press(HotKey::F9);
-    module.setModule(FormModule{{}, QStringLiteral("2"), {}, {kFillValue, kClick}});
+    changeMode(QStringLiteral("2"));
     press(HotKey::F8);
     EXPECT_EQ(log.entries(), QStringList());
     EXPECT_EQ(runner->stepPointer(), 8);
@@ -272,8 +363,15 @@ TEST_F(ModuleRunnerTest, F9RefillsTheStepPerformedLastFromTheSelection) {
     log.clear();
     // The browser's copy reaches the clipboard while the runner waits for it.
     input.beforeWait = [this] { ++clipboard.changes; };
-    const QStringList refill{"tab copy",  "pause 100", "wait 1000 held", "focus INPUT|name|user",
-                             "pause 100", "form paste"};
+    const QStringList refill{"clipboard saved",
+                             "tab copy",
+                             "pause 100",
+                             "wait 1000 held",
+                             "focus INPUT|name|user",
+                             "pause 100",
+                             "form paste",
+                             "wait 1000 held",
+                             "clipboard restored the user's"};
     for (int i = 0; i < 2; ++i) {
         press(HotKey::F9);
         EXPECT_EQ(log.entries(), refill) << "press " << i + 1;
@@ -281,6 +379,7 @@ TEST_F(ModuleRunnerTest, F9RefillsTheStepPerformedLastFromTheSelection) {
     }
     EXPECT_EQ(runner->stepPointer(), 8);
     emit form.loadStarted();
+    emit form.loadFinished(true);
     log.clear();
     press(HotKey::F9);
     EXPECT_EQ(log.entries(), QStringList());
@@ -330,8 +429,10 @@ TEST_P(FragmentCutTest, TheFragmentIsCutRenderedAndPasted) {
     EXPECT_EQ(hidden.currentUrl.scheme(), QStringLiteral("about")) << "never a file's address";
     EXPECT_TRUE(hidden.actions.filter(QStringLiteral("load ")).isEmpty());
     EXPECT_EQ(log.entries(),
-              QStringList({QStringLiteral("clipboard html ") + QString::fromUtf8(c.expectedClipboard),
-                           "pause 100", "focus IFRAME|id|editor", "pause 100", "form paste"}) +
+              QStringList({"clipboard saved",
+                           QStringLiteral("clipboard html ") + QString::fromUtf8(c.expectedClipboard),
+                           "pause 100", "focus IFRAME|id|editor", "pause 100", "form paste", "wait 1000 held",
+                           "clipboard restored the user's"}) +
                   kClickLog);
     EXPECT_EQ(module.fields().at(4), QString::fromUtf8(c.expectedStoredPrefix));
     EXPECT_EQ(module.fields().at(7), QStringLiteral("点击")) << "the second step keeps its place";
@@ -346,9 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "<div>前缀\r\n开始<i>一</i>\n二\r三结束</div>", "前缀\r\n开始", "结束",
                               "<BODY><i>一</i>二三</BODY>", "<i>一</i>二三 | 一二三", "前缀开始"},
                       CutCase{"CaseIsIgnoredAndTheFirstMatchWins", "<TD>A</TD><td>B</td>", "<td>", "</td>",
-                              "<BODY>A</BODY>", "A | A", "<td>"},
-                      CutCase{"NoMatchPastesAnEmptyFragment", "<p>nothing here</p>", "start", "end",
-                              "<BODY></BODY>", " | ", "start"}),
+                              "<BODY>A</BODY>", "A | A", "<td>"}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ModuleRunnerTest, ASemiAutomaticFillWithAValueTakesTheValue) {
@@ -369,7 +468,27 @@ TEST_F(ModuleRunnerTest, APatternThatDoesNotCompileIsReportedAndNothingIsPasted)
     EXPECT_TRUE(dialogs.messageTexts().first().startsWith(QStringLiteral("第2步的正则表达式有误")))
         << dialogs.messageTexts().first().toStdString();
     EXPECT_TRUE(writtenFragments.isEmpty());
-    EXPECT_EQ(runner->stepPointer(), 15);
+    EXPECT_EQ(runner->stepPointer(), 8) << "the step keeps its place";
+}
+
+TEST_F(ModuleRunnerTest, AFillWhosePatternFindsNothingSaysWhichStepAndKeepsItsPlace) {
+    sourceHtml = QStringLiteral("<p>nothing here</p>");
+    useModule(QStringLiteral("2"),
+              {kClick, step("填写", "", "name", "user", "INPUT", "start", "end"), kSelect});
+    press(HotKey::F8);
+    EXPECT_EQ(log.entries(), kClickLog);
+    EXPECT_TRUE(writtenFragments.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "no dialog per step";
+    EXPECT_EQ(status.texts,
+              QStringList{QStringLiteral("第2步：当前标签页中“start”与“end”之间没有内容，未填写")});
+    EXPECT_EQ(runner->stepPointer(), 8);
+    // Once the tab shows what the pattern wants, the next press goes on from that step.
+    sourceHtml = QStringLiteral("<p>startXend</p>");
+    log.clear();
+    press(HotKey::F8);
+    EXPECT_EQ(writtenFragments.value(0), QStringLiteral("<BODY>X</BODY>"));
+    EXPECT_EQ(log.entries().filter(QStringLiteral("click")), QStringList());
+    EXPECT_EQ(runner->stepPointer(), 22);
 }
 
 TEST_F(ModuleRunnerTest, AModuleReplacedWhileTheSourceIsReadKeepsItsOwnPattern) {

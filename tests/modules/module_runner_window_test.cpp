@@ -1,9 +1,14 @@
 // The module runner and posting mode in the real window: keys typed on the display (F8, F9, F10) fill,
 // click and select on a form in the right-hand browser, take texts from the page in the selected tab, and
 // turn the pictures of forum-shaped post pages into attachments.
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QLabel>
+#include <QMimeData>
 #include <QProcess>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -12,8 +17,11 @@
 
 #include "apps/quillgate_features.h"
 #include "common/gbk_text.h"
+#include "modules/module_manager_feature.h"
+#include "modules/module_manager_window.h"
 #include "modules/module_runner.h"
 #include "modules/module_runner_feature.h"
+#include "modules/module_text.h"
 #include "platform/app_paths.h"
 #include "runner_pages.h"
 #include "shell/tab_manager.h"
@@ -42,6 +50,9 @@ protected:
     void SetUp() override {
         ShellWindowTest::SetUp();
         server.route("/form.html", LocalHttpServer::html(kFormPage));
+        qg::testing::HttpReply slow = LocalHttpServer::html(kFormPage);
+        slow.delayMs = 1500;
+        server.route("/slow-form.html", slow);
         server.route("/editor.html", LocalHttpServer::html(kEditorPage));
         server.route("/source.html", LocalHttpServer::html(kSourcePage));
         server.route("/blank.html", LocalHttpServer::html("<html><body></body></html>"));
@@ -120,6 +131,8 @@ protected:
                << expected.toString().toStdString();
     }
 
+    QString statusText() const { return label("状态标签1")->text(); }
+
     int presses = 0;
 };
 
@@ -132,6 +145,8 @@ TEST_F(RunnerWindowTest, AManualModuleFillsClicksAndSelectsStepByStep) {
     source->setFocus();
     evaluate(source, "window.focus(); getSelection().selectAllChildren(document.getElementById('pick'))");
     loadRight("/form.html");
+    // What the fields held before: a fill replaces it.
+    evaluate(right(), "u.value = 'Initial sandbox text.'; note.value = 'old note'");
     useModule("1", "不支持",
               {step("填写", "张三abc", "name", "user", "INPUT"), step("填写", "", "name", "note", "TEXTAREA"),
                step("选择", "2", "name", "city", "SELECT"), step("选择", "", "name", "agree", "INPUT"),
@@ -237,6 +252,113 @@ TEST_F(RunnerWindowTest, AFragmentsScriptsDoNotRunAndItReadsAndFetchesNothing) {
         ADD_FAILURE() << "fetched " << request.target.toStdString();
     }
     EXPECT_TRUE(pageShows(right(), "note.value", QStringLiteral("片段文字")));
+}
+
+TEST_F(RunnerWindowTest, AModuleLoadedInTheManagerStartsAtItsFirstStep) {
+    loadRight("/form.html");
+    const FormModule module{
+        {},
+        QStringLiteral("1"),
+        QStringLiteral("不支持"),
+        {step("填写", "one", "name", "user", "INPUT"), step("填写", "two", "name", "note", "TEXTAREA"),
+         step("选择", "", "name", "agree", "INPUT")}};
+    const QString path = platform::programPath(QStringLiteral("Module/three.wmk"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text::toGbk(buildModuleText(module)));
+    file.close();
+    features->currentModule().setModule(module);
+    type("F8");
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), "note.value", QStringLiteral("two")));
+
+    features->moduleManager().open();
+    dialogs.fileAnswers.enqueue(path);
+    features->moduleManager().window()->loadModule();
+    evaluate(right(), "u.value = ''");
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), "u.value", QStringLiteral("one")));
+    EXPECT_TRUE(pageShows(right(), "agree.checked", false)) << "step 3 was not performed";
+    EXPECT_EQ(runner().stepPointer(), 8);
+}
+
+TEST_F(RunnerWindowTest, WhileThePostingViewIsHiddenTheKeysDoNothing) {
+    loadRight("/form.html");
+    useModule("1", "不支持",
+              {step("填写", "hidden", "name", "user", "INPUT"), step("点击", "", "id", "send", "INPUT")});
+    window->togglePostingView();
+    ASSERT_FALSE(window->isSplitView());
+    type("F8");
+    type("F8");
+    type("F9");
+    EXPECT_EQ(statusText(), QStringLiteral("发帖模式未打开：F8、F9、F10 只在右侧浏览器显示时起作用"));
+    EXPECT_TRUE(pageShows(right(), "u.value + String(window.clicks)", QStringLiteral("undefined")));
+    EXPECT_EQ(runner().stepPointer(), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    window->togglePostingView();
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), "u.value", QStringLiteral("hidden")));
+}
+
+TEST_F(RunnerWindowTest, F8WhileTheFormLoadsWaitsAndFillsTheNewPage) {
+    loadRight("/form.html");
+    useModule("1", "不支持",
+              {step("填写", "第一步", "name", "user", "INPUT"),
+               step("填写", "第二步", "name", "note", "TEXTAREA")});
+    bool started = false;
+    QObject::connect(right()->page(), &QWebEnginePage::loadStarted, window.get(),
+                     [&started] { started = true; });
+    right()->page()->load(QUrl(url("/slow-form.html")));
+    ASSERT_TRUE(waitFor([&] { return started; }));
+    type("F8");
+    EXPECT_EQ(right()->url(), QUrl(url("/slow-form.html")));
+    EXPECT_TRUE(pageShows(right(), "u.value + '/' + note.value", QStringLiteral("第一步/")));
+    EXPECT_EQ(runner().stepPointer(), 8);
+}
+
+TEST_F(RunnerWindowTest, StepsThatFindNothingSaySoOnTheStatusLine) {
+    openSource();
+    loadRight("/form.html");
+    // Semi-automatic: the pattern finds nothing in the tab; the step keeps its place, nothing is pasted.
+    useModule("2", "", {step("填写", "", "name", "note", "TEXTAREA", "<nothing>", "</nothing>")});
+    type("F8");
+    EXPECT_EQ(statusText(),
+              QStringLiteral("第1步：当前标签页中“<nothing>”与“</nothing>”之间没有内容，未填写"));
+    EXPECT_TRUE(pageShows(right(), "note.value", QString()));
+    EXPECT_EQ(runner().stepPointer(), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // An element that is not on the page.
+    useModule("1", "", {step("点击", "", "id", "nowhere", "INPUT")});
+    type("F8");
+    EXPECT_EQ(statusText(), QStringLiteral("第1步：右侧网页上没有找到 id 为“nowhere”的 INPUT 元素"));
+    EXPECT_EQ(runner().stepPointer(), 8);
+}
+
+TEST_F(RunnerWindowTest, AFillLeavesTheUsersClipboardAsItWas) {
+    loadRight("/form.html");
+    useModule("1", "",
+              {step("填写", "填入的字", "name", "user", "INPUT"),
+               step("填写", "第二", "name", "note", "TEXTAREA")});
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto* mine = new QMimeData;
+    mine->setText(QStringLiteral("用户的文字"));
+    mine->setHtml(QStringLiteral("<b>用户的文字</b>"));
+    clipboard->setMimeData(mine);
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), "u.value", QStringLiteral("填入的字")));
+    ASSERT_TRUE(waitFor([&] { return clipboard->text() == QStringLiteral("用户的文字"); }));
+    EXPECT_TRUE(clipboard->mimeData()->html().contains(QStringLiteral("<b>用户的文字</b>")));
+
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    clipboard->setImage(picture);
+    type("F8");
+    EXPECT_TRUE(pageShows(right(), "note.value", QStringLiteral("第二")));
+    ASSERT_TRUE(waitFor([&] { return clipboard->mimeData()->hasImage(); }));
+    EXPECT_EQ(clipboard->image().size(), QSize(3, 2));
 }
 
 // ---- The element rules of the page script, on the real form ---------------------------------------------

@@ -66,7 +66,7 @@ protected:
             return ScriptResult{ScriptOutcome::Value, pictures.value(arguments.at(1).toInt()), {}};
         });
         runner =
-            std::make_unique<ModuleRunner>(context(), module, RunnerTools{clipboard, input, nullptr, {}});
+            std::make_unique<ModuleRunner>(context(), module, RunnerTools{clipboard, input, nullptr, {}, {}});
     }
 
     shell::ShellContext context() {

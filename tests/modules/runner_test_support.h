@@ -66,6 +66,15 @@ public:
         log_.add(QStringLiteral("clipboard html ") + html + QStringLiteral(" | ") + plainText);
     }
     quint64 changeCount() const override { return changes; }
+    std::unique_ptr<QMimeData> saveContent() const override {
+        log_.add(QStringLiteral("clipboard saved"));
+        auto content = std::make_unique<QMimeData>();
+        content->setText(QStringLiteral("the user's"));
+        return content;
+    }
+    void restoreContent(std::unique_ptr<QMimeData> content) override {
+        log_.add(QStringLiteral("clipboard restored ") + (content ? content->text() : QString()));
+    }
 
     quint64 changes = 0;  // a test moves it to stand for another program's copy
 

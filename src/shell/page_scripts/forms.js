@@ -48,6 +48,30 @@ function firstIdentified(tag, kind, identifier) {
     return null;
 }
 
+// A fill replaces what a text field holds: its whole content is selected, so the paste takes its place. A
+// rich editor's body is left as it is, and the paste goes in at its caret.
+function selectFieldContent(element) {
+    const tag = String(element.tagName || '').toUpperCase();
+    if ((tag === 'INPUT' || tag === 'TEXTAREA') && typeof element.select === 'function') {
+        try {
+            element.select();
+        } catch (e) {
+            // an input type without a text selection (a check box): nothing to replace
+        }
+    }
+}
+
+// Whether a paste reached the document that holds the focus since the target was last focused: the
+// clipboard has been read once the paste event has gone out.
+let pasteSeen = false;
+function watchPaste(doc) {
+    pasteSeen = false;
+    if (doc && !doc.qgPasteWatched) {
+        doc.qgPasteWatched = true;
+        doc.addEventListener('paste', function() { pasteSeen = true; }, true);
+    }
+}
+
 qg.define('forms', {
     // The page's HTML as the document holds it now.
     documentHtml: function() { return document.documentElement ? document.documentElement.outerHTML : ''; },
@@ -68,18 +92,25 @@ qg.define('forms', {
                     if (doc && doc.body && (doc.designMode === 'on' || doc.body.isContentEditable)) {
                         doc.body.focus();
                     }
+                    watchPaste(doc);
                 } else {
                     element.focus();  // a tag such as A that only the word matches: no frame to focus
+                    watchPaste(document);
                 }
                 return true;
             }
             if (!frameRule && identifies(element, kind, identifier)) {
                 element.focus();
+                selectFieldContent(element);
+                watchPaste(document);
                 return true;
             }
         }
         return false;
     },
+
+    // Whether the paste into the element focused last has happened.
+    pasteSeen: function() { return pasteSeen; },
 
     clickTarget: function(tag, kind, identifier) {
         const element = firstIdentified(tag, kind, identifier);
