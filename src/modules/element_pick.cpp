@@ -11,7 +11,8 @@ std::optional<PickedElement> PickedElement::fromAnswer(const QVariant& answer) {
     const QVariantMap map = answer.toMap();
     PickedElement element{
         map.value(QStringLiteral("name")).toString(), map.value(QStringLiteral("id")).toString(),
-        map.value(QStringLiteral("tagName")).toString(), map.value(QStringLiteral("type")).toString()};
+        map.value(QStringLiteral("tagName")).toString(), map.value(QStringLiteral("type")).toString(),
+        map.value(QStringLiteral("editable")).toBool()};
     if (element.tagName.isEmpty()) {
         return std::nullopt;  // every element has a tag name
     }
@@ -28,13 +29,22 @@ PickFill pickFill(const PickedElement& element) {
         fill.identifier = element.id;
     }
     fill.tag = element.tagName;
+    const QString tag = element.tagName.toLower();
     const QString type = element.type.toLower();
-    if (element.tagName.toLower() == QStringLiteral("select") || type == QStringLiteral("checkbox") ||
+    // Input types that hold typed text (an input without a type is a text box).
+    static const QStringList textTypes{"", "text", "password", "email", "search", "url", "tel", "number"};
+    static const QStringList buttonTypes{"submit", "button", "image", "reset"};
+    if (tag == QStringLiteral("select") || type == QStringLiteral("checkbox") ||
         type == QStringLiteral("radio")) {
         fill.operation = QStringLiteral("选择");
-    }
-    if (type == QStringLiteral("submit")) {
+    } else if (buttonTypes.contains(type) || tag == QStringLiteral("a")) {
         fill.operation = QStringLiteral("点击");
+    } else if (tag == QStringLiteral("textarea") ||
+               (tag == QStringLiteral("input") && textTypes.contains(type)) || element.editable) {
+        fill.operation = QStringLiteral("填写");
+    } else if (tag != QStringLiteral("input") && tag != QStringLiteral("iframe") &&
+               tag != QStringLiteral("frame") && tag != QStringLiteral("button")) {
+        fill.unusableTag = element.tagName;
     }
     return fill;
 }

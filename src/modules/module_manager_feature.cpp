@@ -4,13 +4,23 @@
 
 #include "modules/module_file.h"
 #include "modules/module_manager_window.h"
+#include "modules/module_saving.h"
+#include "platform/app_paths.h"
 #include "shell/shell_context.h"
 
 namespace qg::modules {
 
 ModuleManagerFeature::ModuleManagerFeature(const shell::ShellContext& context, CurrentModule& current,
                                            QObject* parent)
-    : QObject(parent), dialogs_(context.dialogs), owner_(context.window), current_(current) {
+    : QObject(parent),
+      dialogs_(context.dialogs),
+      owner_(context.window),
+      current_(current),
+      state_(platform::programPath(QStringLiteral("Data/modules.ini"))) {
+    // The module used last comes back; one whose file has gone since leaves no module, as at a first start.
+    if (const QString last = state_.lastModule(); !last.isEmpty() && current_.isEmpty()) {
+        loadModule(last, current_);
+    }
     connect(context.menu.moduleManager, &QAction::triggered, this, &ModuleManagerFeature::open);
     context.menu.moduleManager->setEnabled(true);
 }
@@ -26,14 +36,19 @@ ModuleManagerWindow* ModuleManagerFeature::window() const {
 
 void ModuleManagerFeature::open() {
     if (window_ == nullptr) {
-        window_ = new ModuleManagerWindow(current_, dialogs_, moduleFolder(), owner_);
+        window_ = new ModuleManagerWindow(current_, dialogs_, moduleFolder(), owner_, &state_);
     }
     if (!window_->isVisible()) {
         window_->clearView();
     }
-    window_->show();
+    // A window that went behind the browser or was minimized comes back, with its step editor.
+    window_->showNormal();
     window_->raise();
     window_->activateWindow();
+    if (StepEditorWindow* editor = window_->editor(); editor != nullptr && editor->isVisible()) {
+        editor->showNormal();
+        editor->raise();
+    }
 }
 
 }  // namespace qg::modules

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "modules/current_module.h"
+#include "modules/module_state.h"
 
 namespace qg::shell {
 struct ShellContext;
@@ -21,11 +22,13 @@ class ModuleManagerFeature : public QObject {
     Q_OBJECT
 public:
     // Connects and enables the menu item; current is the program's current module, which outlives this.
+    // The module saved or loaded last in an earlier run becomes current again.
     ModuleManagerFeature(const shell::ShellContext& context, CurrentModule& current,
                          QObject* parent = nullptr);
     ~ModuleManagerFeature() override;
 
-    // Shows the manager; a hidden one opens empty, a shown one is only raised.
+    // Shows the manager; a hidden one opens empty, a shown one (and its open step editor) is only brought
+    // back to the front.
     void open();
     // nullptr until the first opening.
     ModuleManagerWindow* window() const;
@@ -34,6 +37,7 @@ private:
     platform::Dialogs& dialogs_;
     QWidget* owner_;
     CurrentModule& current_;
+    ModuleState state_;
     QPointer<ModuleManagerWindow> window_;
 };
 

@@ -1,6 +1,7 @@
 #include "modules/module_manager_window.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "modules/module_file.h"
 #include "modules/module_saving.h"
 #include "modules/step_rows.h"
 
@@ -23,13 +25,23 @@ QPushButton* button(const QString& text, QWidget* parent) {
     return new QPushButton(text, parent);
 }
 
+// Each row carries an id of its own, so that an editor finds the row it was opened for wherever it moved.
+constexpr int kRowIdRole = Qt::UserRole + 1;
+
 }  // namespace
 
 ModuleManagerWindow::ModuleManagerWindow(CurrentModule& current, platform::Dialogs& dialogs, QString folder,
-                                         QWidget* owner)
-    : QWidget(owner, Qt::Window), current_(current), dialogs_(dialogs), folder_(std::move(folder)) {
+                                         QWidget* owner, ModuleState* state)
+    : QWidget(owner, Qt::Window),
+      current_(current),
+      dialogs_(dialogs),
+      folder_(std::move(folder)),
+      state_(state) {
     setWindowTitle(QStringLiteral("模块管理"));
-    setFixedSize(kWidth, kHeight);
+    // Never smaller than its first size; larger when the user wants to see long steps.
+    setMinimumSize(kWidth, kHeight);
+    resize(state_ != nullptr && state_->managerSize().isValid() ? state_->managerSize()
+                                                                : QSize(kWidth, kHeight));
 
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("moduleName"));
@@ -50,14 +62,14 @@ ModuleManagerWindow::ModuleManagerWindow(CurrentModule& current, platform::Dialo
     steps_->setSelectionMode(QAbstractItemView::SingleSelection);
     steps_->setSelectionBehavior(QAbstractItemView::SelectRows);
     QStringList headers{QStringLiteral("步骤"), QStringLiteral("操作"), QStringLiteral("标识"),
-                        QStringLiteral("正则")};
+                        QStringLiteral("正则"), QStringLiteral("值")};
     for (int field = 1; field <= ModuleStep::kFieldCount; ++field) {
         headers.append(QString::number(field));
     }
     steps_->setHeaderLabels(headers);
     steps_->header()->setStretchLastSection(false);
     steps_->header()->setMinimumSectionSize(0);
-    const int widths[kFirstFieldColumn] = {60, 60, 100, 100};
+    const int widths[kFirstFieldColumn] = {60, 60, 100, 100, 80};
     for (int column = 0; column < headers.size(); ++column) {
         steps_->setColumnWidth(column, column < kFirstFieldColumn ? widths[column] : 0);
     }
@@ -128,6 +140,35 @@ void ModuleManagerWindow::clearView() {
     modes_->setExclusive(true);
     forumType_->setCurrentIndex(-1);
     steps_->clear();
+    if (editor_ != nullptr) {
+        editor_->close();
+    }
+    savedView_ = viewedModule();
+}
+
+bool ModuleManagerWindow::hasUnsavedChanges() const {
+    return viewedModule() != savedView_ || (editor_ != nullptr && editor_->isVisible());
+}
+
+void ModuleManagerWindow::closeEvent(QCloseEvent* event) {
+    if (hasUnsavedChanges()) {
+        const platform::MessageAnswer answer = platform::showMessage(
+            dialogs_, this, QStringLiteral("模块的修改还没有保存，关闭后将丢失。要保存吗？"),
+            QStringLiteral("模块管理"), platform::MessageButtons::YesNoCancel,
+            platform::MessageIcon::Question);
+        if (answer == platform::MessageAnswer::Cancel ||
+            (answer == platform::MessageAnswer::Yes && !saveModule())) {
+            event->ignore();  // the user stays with the window, or mends what the refusal names
+            return;
+        }
+    }
+    if (editor_ != nullptr) {
+        editor_->close();  // a step it would confirm later would have nowhere to go
+    }
+    if (state_ != nullptr) {
+        state_->setManagerSize(size());
+    }
+    event->accept();
 }
 
 FormModule ModuleManagerWindow::viewedModule() const {
@@ -156,7 +197,7 @@ void ModuleManagerWindow::modifyStep() {
         return;  // nothing to read or to write
     }
     openEditor(StepEditorWindow::Mode::Modify, steps_->indexOfTopLevelItem(row) + 1,
-               viewedModule().steps.at(steps_->indexOfTopLevelItem(row)));
+               viewedModule().steps.at(steps_->indexOfTopLevelItem(row)), row);
 }
 
 void ModuleManagerWindow::deleteStep() {
@@ -169,6 +210,12 @@ void ModuleManagerWindow::deleteStep() {
 bool ModuleManagerWindow::saveModule() {
     const ModuleSaveResult result = modules::saveModule(viewedModule(), folder_, current_);
     const bool refused = result.outcome == ModuleSaveResult::Outcome::Refused;
+    if (!refused) {
+        savedView_ = viewedModule();
+    }
+    if (result.outcome == ModuleSaveResult::Outcome::Saved && state_ != nullptr) {
+        state_->setLastModule(moduleFilePath(folder_, savedView_.name));
+    }
     platform::showMessage(dialogs_, this, result.message, {}, platform::MessageButtons::Ok,
                           refused ? platform::MessageIcon::Warning : platform::MessageIcon::None);
     return !refused;
@@ -196,6 +243,10 @@ void ModuleManagerWindow::loadModule() {
         appendRow(step);
     }
     name_->setText(module->name);
+    savedView_ = viewedModule();
+    if (state_ != nullptr) {
+        state_->setLastModule(path);
+    }
 }
 
 void ModuleManagerWindow::accept() {
@@ -205,21 +256,34 @@ void ModuleManagerWindow::accept() {
     }
 }
 
-void ModuleManagerWindow::openEditor(StepEditorWindow::Mode mode, int stepNumber, const ModuleStep& step) {
-    // Every opening makes the editor afresh.
-    editor_ = std::make_unique<StepEditorWindow>(mode, stepNumber, step);
-    connect(editor_.get(), &StepEditorWindow::confirmed, this, &ModuleManagerWindow::writeStep);
+void ModuleManagerWindow::openEditor(StepEditorWindow::Mode mode, int stepNumber, const ModuleStep& step,
+                                     QTreeWidgetItem* row) {
+    // Every opening makes the editor afresh; it stays above the manager and goes with it.
+    delete editor_.data();
+    editor_ = new StepEditorWindow(mode, stepNumber, step, this);
+    if (state_ != nullptr) {
+        if (state_->editorSize().isValid()) {
+            editor_->resize(state_->editorSize());
+        }
+        connect(editor_.data(), &StepEditorWindow::hidden, this,
+                [this, editor = editor_.data()] { state_->setEditorSize(editor->size()); });
+    }
+    editedRow_ = row != nullptr ? row->data(0, kRowIdRole).toULongLong() : 0;
+    connect(editor_.data(), &StepEditorWindow::confirmed, this, &ModuleManagerWindow::writeStep);
     editor_->show();
 }
 
 void ModuleManagerWindow::writeStep(const ModuleStep& step) {
+    if (editor_ == nullptr) {
+        return;
+    }
     if (editor_->mode() == StepEditorWindow::Mode::Add) {
         appendRow(step);
-    } else if (QTreeWidgetItem* row = selectedRow()) {
-        // The row selected now, which need not be the one the editor was opened on.
+    } else if (QTreeWidgetItem* row = rowWithId(editedRow_)) {
+        // The row the editor was opened for, whichever row is selected now.
         fillRow(row, step);
     } else {
-        platform::showMessage(dialogs_, editor_.get(), QStringLiteral("请先在步骤列表中选择要修改的步骤"), {},
+        platform::showMessage(dialogs_, editor_.data(), QStringLiteral("要修改的步骤已不在步骤列表中"), {},
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning);
         return;  // the editor stays open with what the user entered
     }
@@ -228,8 +292,18 @@ void ModuleManagerWindow::writeStep(const ModuleStep& step) {
 
 void ModuleManagerWindow::appendRow(const ModuleStep& step) {
     auto* row = new QTreeWidgetItem(steps_);
+    row->setData(0, kRowIdRole, nextRowId_++);
     fillRow(row, step);
     renumberRows();
+}
+
+QTreeWidgetItem* ModuleManagerWindow::rowWithId(quint64 id) const {
+    for (int index = 0; id != 0 && index < steps_->topLevelItemCount(); ++index) {
+        if (steps_->topLevelItem(index)->data(0, kRowIdRole).toULongLong() == id) {
+            return steps_->topLevelItem(index);
+        }
+    }
+    return nullptr;
 }
 
 void ModuleManagerWindow::fillRow(QTreeWidgetItem* row, const ModuleStep& step) {
@@ -238,6 +312,8 @@ void ModuleManagerWindow::fillRow(QTreeWidgetItem* row, const ModuleStep& step) 
     row->setText(1, texts.operation);
     row->setText(2, texts.identifier);
     row->setText(3, texts.regex);
+    row->setText(4, step.value);
+    row->setToolTip(4, step.value);
     const QStringList fields = step.fields();
     for (int field = 0; field < ModuleStep::kFieldCount; ++field) {
         row->setText(kFirstFieldColumn + field, fields.at(field));

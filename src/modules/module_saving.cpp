@@ -6,6 +6,10 @@
 namespace qg::modules {
 
 ModuleSaveResult saveModule(const FormModule& module, const QString& folder, CurrentModule& current) {
+    if (module.name.isEmpty()) {
+        // A file named ".wmk" would be hidden and hold no name to load it back by.
+        return {ModuleSaveResult::Outcome::Refused, QStringLiteral("保存失败：没有填写模块名称。")};
+    }
     // Checked before the module becomes current: the runner would otherwise use steps that the file
     // cannot give back.
     if (const QString tooLong = moduleNameLengthProblem(module.name); !tooLong.isEmpty()) {

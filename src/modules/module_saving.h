@@ -14,8 +14,8 @@ struct ModuleSaveResult {
     enum class Outcome {
         Saved,        // current, and written to its file
         WriteFailed,  // current, but not written (no module folder, a name that is no file name)
-        Refused,      // a field would not come back from the file, or the name is too long for a file name:
-                      // neither current nor written
+        Refused,      // no name, a name too long for a file name, or a field that would not come back from
+                      // the file: neither current nor written
     };
     Outcome outcome = Outcome::Refused;
     QString message;  // what the user is told

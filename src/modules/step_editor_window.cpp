@@ -39,10 +39,11 @@ QPlainTextEdit* textBox(const QString& text, const char* name, QWidget* parent) 
 
 }  // namespace
 
-StepEditorWindow::StepEditorWindow(Mode mode, int stepNumber, const ModuleStep& step)
-    : QWidget(nullptr), mode_(mode) {
+StepEditorWindow::StepEditorWindow(Mode mode, int stepNumber, const ModuleStep& step, QWidget* owner)
+    : QWidget(owner, Qt::Window), mode_(mode) {
     setWindowTitle(mode == Mode::Add ? QStringLiteral("添加") : QStringLiteral("修改"));
-    setFixedSize(kWidth, kHeight);
+    setMinimumSize(kWidth, kHeight);
+    resize(kWidth, kHeight);
     // A window without owner must not keep the program running once the main window has closed.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -61,6 +62,9 @@ StepEditorWindow::StepEditorWindow(Mode mode, int stepNumber, const ModuleStep& 
     picker_->setObjectName(QStringLiteral("picker"));
     reader_ = new PickedElementReader(this);
     auto* note = new QLabel(QStringLiteral("（*）手工模式不需填写正则"), this);
+    pickNote_ = new QLabel(this);
+    pickNote_->setObjectName(QStringLiteral("pickNote"));
+    pickNote_->setStyleSheet(QStringLiteral("color: #b00000"));
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
 
@@ -89,7 +93,7 @@ StepEditorWindow::StepEditorWindow(Mode mode, int stepNumber, const ModuleStep& 
     rows->setRowStretch(3, 1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addWidget(pickNote_, 1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
 
@@ -105,6 +109,11 @@ StepEditorWindow::StepEditorWindow(Mode mode, int stepNumber, const ModuleStep& 
 }
 
 StepEditorWindow::~StepEditorWindow() = default;
+
+void StepEditorWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    emit hidden();
+}
 
 ModuleStep StepEditorWindow::step() const {
     return {operation_->currentText(),
@@ -123,6 +132,10 @@ void StepEditorWindow::applyPick(const PickFill& fill) {
     if (fill.operation) {
         operation_->setCurrentIndex(operation_->findText(*fill.operation));
     }
+    pickNote_->setText(
+        fill.unusableTag.isEmpty()
+            ? QString()
+            : QStringLiteral("%1 元素不能用作步骤：请指向输入框、列表、按钮或编辑区").arg(fill.unusableTag));
 }
 
 }  // namespace qg::modules

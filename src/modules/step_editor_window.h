@@ -24,8 +24,9 @@ public:
     static constexpr int kWidth = 437;
     static constexpr int kHeight = 286;
 
-    // A window without owner, titled by the mode, captioned 第n步, filled from step.
-    StepEditorWindow(Mode mode, int stepNumber, const ModuleStep& step);
+    // A window titled by the mode, captioned 第n步, filled from step. With an owner it stays above the
+    // owner and goes with it.
+    StepEditorWindow(Mode mode, int stepNumber, const ModuleStep& step, QWidget* owner = nullptr);
     ~StepEditorWindow() override;
 
     Mode mode() const { return mode_; }
@@ -39,6 +40,11 @@ public:
 signals:
     // 确定 was pressed; the receiver writes the step and closes the window.
     void confirmed(const ModuleStep& step);
+    // The window was closed or hidden.
+    void hidden();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     Mode mode_;
@@ -52,6 +58,7 @@ private:
     QPlainTextEdit* regexSuffix_;
     ElementPicker* picker_;
     PickedElementReader* reader_;
+    QLabel* pickNote_;  // names a picked element that no step can use
 };
 
 }  // namespace qg::modules

@@ -2,16 +2,21 @@
 // the mouse (driven through xdotool) dragging the editor's picture over a local page's elements.
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
+#include <QFile>
+
+#include "common/gbk_text.h"
 #include "modules/element_picker.h"
 #include "modules/module_manager_feature.h"
 #include "modules/module_manager_window.h"
 #include "modules/step_editor_window.h"
+#include "platform/app_paths.h"
 #include "shell/browser_view.h"
 #include "shell_window_fixture.h"
 #include "utf8_text.h"
@@ -47,10 +52,16 @@ protected:
                       placed("<input type='checkbox' name='agree'>", 20, 200, 40, 40) +
                       placed("<input type='submit' id='send' value='Send'>", 20, 260, 200, 40) +
                       placed("<iframe name='same' src='/inner.html'></iframe>", 260, 20, 300, 200) +
-                      placed("<iframe id='cross' src='" + crossOrigin + "'></iframe>", 260, 240, 300, 200),
+                      placed("<iframe id='cross' src='" + crossOrigin + "'></iframe>", 260, 240, 300, 200) +
+                      placed("<label id='lab'>标签</label>", 20, 320, 200, 40) +
+                      placed("<iframe name='rich' src='/rich.html'></iframe>", 20, 380, 200, 100),
                   "<style>body{margin:0} iframe{border:5px solid}</style>");
         servePage("/inner.html", QStringLiteral("Inner"), placed("<input name='inner'>", 0, 0, 280, 180),
                   "<style>body{margin:0}</style>");
+        // A rich editor: its frame's document is in design mode.
+        servePage("/rich.html", QStringLiteral("Rich"),
+                  "<p>text</p><script>document.designMode = 'on'</script>",
+                  "<style>body{margin:0;height:100%}</style>");
     }
 
     // The page in a window of known place and size, the manager and its editor beside it.
@@ -104,6 +115,7 @@ struct Target {
     const char* identifier;
     const char* tag;
     const char* operation;  // what the operation list shows afterwards
+    bool unusable = false;  // the editor names the element as one no step can use
 };
 
 TEST_F(ElementPickerTest, DraggingOverThePageFillsTheEditorFromTheElementUnderThePointer) {
@@ -124,11 +136,19 @@ TEST_F(ElementPickerTest, DraggingOverThePageFillsTheEditorFromTheElementUnderTh
         {"text input with a name", {60, 40}, "name", "user", "INPUT", "填写"},
         {"input with an id only", {60, 100}, "id", "q", "INPUT", "填写"},
         {"select", {60, 160}, "name", "city", "SELECT", "选择"},
-        {"text input again: the operation stays", {60, 30}, "name", "user", "INPUT", "选择"},
+        {"text input again: 填写 again", {60, 30}, "name", "user", "INPUT", "填写"},
         {"check box", {40, 220}, "name", "agree", "INPUT", "选择"},
         {"submit", {60, 280}, "id", "send", "INPUT", "点击"},
-        {"input in a same-origin frame", {400, 100}, "name", "inner", "INPUT", "点击"},
-        {"cross-origin frame: the frame element", {400, 340}, "id", "cross", "IFRAME", "点击"},
+        {"label: named as unusable, the operation stays", {60, 340}, "id", "lab", "LABEL", "点击", true},
+        {"rich editor's body: its frame, to fill", {100, 430}, "name", "rich", "IFRAME", "填写"},
+        {"submit again", {60, 280}, "id", "send", "INPUT", "点击"},
+        {"input in a same-origin frame", {400, 100}, "name", "inner", "INPUT", "填写"},
+        {"cross-origin frame: the frame element, the operation stays",
+         {400, 340},
+         "id",
+         "cross",
+         "IFRAME",
+         "填写"},
     };
     for (const Target& target : targets) {
         SCOPED_TRACE(target.label);
@@ -136,9 +156,14 @@ TEST_F(ElementPickerTest, DraggingOverThePageFillsTheEditorFromTheElementUnderTh
         const ModuleStep expected{u8(target.operation),  QStringLiteral("typed"), u8(target.kind),
                                   u8(target.identifier), QStringLiteral("<b>"),   QStringLiteral("</b>"),
                                   u8(target.tag)};
-        EXPECT_TRUE(waitFor([&] { return editor->step() == expected; }))
-            << editor->step().identifierKind.toStdString() << "=" << editor->step().identifier.toStdString()
-            << " " << editor->step().tag.toStdString() << " " << editor->step().operation.toStdString();
+        QLabel* note = editor->findChild<QLabel*>("pickNote");
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(waitFor([&] {
+            return editor->step() == expected && note->text().isEmpty() != target.unusable;
+        })) << note->text().toStdString()
+            << " " << editor->step().identifierKind.toStdString() << "="
+            << editor->step().identifier.toStdString() << " " << editor->step().tag.toStdString() << " "
+            << editor->step().operation.toStdString();
     }
     const ModuleStep last = editor->step();
 
@@ -224,12 +249,57 @@ TEST_F(ModuleManagerMenuTest, EveryOpeningShowsAnEmptyViewAndLeavesTheCurrentMod
     EXPECT_EQ(features->moduleManager().window(), manager);
     EXPECT_EQ(manager->viewedModule().name, QStringLiteral("kept"));
 
+    dialogs.messageAnswers.enqueue(platform::MessageAnswer::No);  // the unsaved name is thrown away
     manager->close();
     item->trigger();
     EXPECT_EQ(features->moduleManager().window(), manager);  // built once
     EXPECT_TRUE(manager->isVisible());
     EXPECT_EQ(manager->viewedModule(), modules::FormModule());
     EXPECT_EQ(features->currentModule().text(), QStringLiteral("1|$||@|"));
+}
+
+TEST_F(ModuleManagerMenuTest, TheLastModuleAndTheWindowSizesComeBackAfterARestart) {
+    ASSERT_TRUE(platform::ensureProgramFolders());
+    const QString path = platform::programPath(QStringLiteral("Module/登录.wmk"));
+    const QString text = u8("1|$|不支持|@||$|点击|$||$|id|$|send|$||$||$|INPUT");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(qg::text::toGbk(text));
+    file.close();
+
+    openWindow();
+    EXPECT_TRUE(features->currentModule().isEmpty());  // a first start: no module
+    features->moduleManager().open();
+    modules::ModuleManagerWindow* manager = features->moduleManager().window();
+    dialogs.fileAnswers.enqueue(path);
+    manager->loadModule();
+    manager->resize(640, 420);
+    for (QPushButton* button : manager->findChildren<QPushButton*>()) {
+        if (button->text() == u8("添加")) {
+            button->click();
+        }
+    }
+    ASSERT_NE(manager->editor(), nullptr);
+    EXPECT_TRUE(manager->editor()->isWindow());
+    manager->editor()->resize(520, 330);
+    manager->editor()->close();
+    manager->close();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    features.reset();
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    openWindow();
+    EXPECT_EQ(features->currentModule().text(), text);
+    features->moduleManager().open();
+    manager = features->moduleManager().window();
+    EXPECT_EQ(manager->size(), QSize(640, 420));
+    for (QPushButton* button : manager->findChildren<QPushButton*>()) {
+        if (button->text() == u8("添加")) {
+            button->click();
+        }
+    }
+    EXPECT_EQ(manager->editor()->size(), QSize(520, 330));
 }
 
 }  // namespace

@@ -69,23 +69,32 @@ TEST_P(PickFillTest, FillsKindIdentifierTagAndOperation) {
     EXPECT_EQ(pickFill(GetParam().element), GetParam().fill);
 }
 
+const QString kFill = QStringLiteral("填写");
 const QString kSelect = QStringLiteral("选择");
 const QString kClick = QStringLiteral("点击");
 
 INSTANTIATE_TEST_SUITE_P(
     Elements, PickFillTest,
     ::testing::Values(
-        PickCase{"TextInputByName", {"user", "u1", "INPUT", "text"}, {"name", "user", "INPUT", std::nullopt}},
-        PickCase{"NoNameTakesTheId", {"", "q", "INPUT", "search"}, {"id", "q", "INPUT", std::nullopt}},
-        PickCase{"NeitherGivesAnEmptyId", {"", "", "DIV", ""}, {"id", "", "DIV", std::nullopt}},
-        PickCase{"Select", {"city", "", "SELECT", "select-one"}, {"name", "city", "SELECT", kSelect}},
-        PickCase{"TagAsReportedLowerCase", {"c", "", "select", ""}, {"name", "c", "select", kSelect}},
-        PickCase{"Checkbox", {"agree", "", "INPUT", "checkbox"}, {"name", "agree", "INPUT", kSelect}},
-        PickCase{"RadioAnyCase", {"", "r", "INPUT", "Radio"}, {"id", "r", "INPUT", kSelect}},
-        PickCase{"Submit", {"", "send", "INPUT", "submit"}, {"id", "send", "INPUT", kClick}},
-        PickCase{"ButtonThatSubmits", {"go", "", "BUTTON", "SUBMIT"}, {"name", "go", "BUTTON", kClick}},
-        PickCase{"PlainButtonLeavesTheOperation", {"b", "", "INPUT", "button"}, {"name", "b", "INPUT", {}}},
-        PickCase{"Frame", {"main", "", "IFRAME", ""}, {"name", "main", "IFRAME", std::nullopt}}),
+        PickCase{"TextInputByName", {"user", "u1", "INPUT", "text"}, {"name", "user", "INPUT", kFill, {}}},
+        PickCase{"NoNameTakesTheId", {"", "q", "INPUT", "search"}, {"id", "q", "INPUT", kFill, {}}},
+        PickCase{"InputWithoutTypeIsText", {"", "q", "input", ""}, {"id", "q", "input", kFill, {}}},
+        PickCase{"Password", {"pw", "", "INPUT", "password"}, {"name", "pw", "INPUT", kFill, {}}},
+        PickCase{"TextArea", {"note", "", "TEXTAREA", "textarea"}, {"name", "note", "TEXTAREA", kFill, {}}},
+        PickCase{"EditableBody", {"", "ed", "DIV", "", true}, {"id", "ed", "DIV", kFill, {}}},
+        PickCase{"EditorFrame", {"rich", "", "IFRAME", "", true}, {"name", "rich", "IFRAME", kFill, {}}},
+        PickCase{"DivIsNamedUnusable", {"", "", "DIV", ""}, {"id", "", "DIV", std::nullopt, "DIV"}},
+        PickCase{"LabelIsNamedUnusable", {"", "l", "LABEL", ""}, {"id", "l", "LABEL", std::nullopt, "LABEL"}},
+        PickCase{"Select", {"city", "", "SELECT", "select-one"}, {"name", "city", "SELECT", kSelect, {}}},
+        PickCase{"TagAsReportedLowerCase", {"c", "", "select", ""}, {"name", "c", "select", kSelect, {}}},
+        PickCase{"Checkbox", {"agree", "", "INPUT", "checkbox"}, {"name", "agree", "INPUT", kSelect, {}}},
+        PickCase{"RadioAnyCase", {"", "r", "INPUT", "Radio"}, {"id", "r", "INPUT", kSelect, {}}},
+        PickCase{"Submit", {"", "send", "INPUT", "submit"}, {"id", "send", "INPUT", kClick, {}}},
+        PickCase{"ButtonThatSubmits", {"go", "", "BUTTON", "SUBMIT"}, {"name", "go", "BUTTON", kClick, {}}},
+        PickCase{"PlainButton", {"b", "", "INPUT", "button"}, {"name", "b", "INPUT", kClick, {}}},
+        PickCase{"Link", {"", "more", "A", ""}, {"id", "more", "A", kClick, {}}},
+        PickCase{"FileInputLeavesTheOperation", {"f", "", "INPUT", "file"}, {"name", "f", "INPUT", {}, {}}},
+        PickCase{"Frame", {"main", "", "IFRAME", ""}, {"name", "main", "IFRAME", std::nullopt, {}}}),
     [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.label); });
 
 TEST(PickedElementAnswer, OnlyAnElementWithATagIsAnAnswer) {
@@ -164,9 +173,16 @@ TEST_P(FailedSaveTest, SaysSaveFailedAndTheModuleIsCurrent) {
 INSTANTIATE_TEST_SUITE_P(Failures, FailedSaveTest,
                          ::testing::Values(FailedSaveCase{"NoModuleFolder", "m", true},
                                            FailedSaveCase{"ClimbsOut", "../x", false},
-                                           FailedSaveCase{"SubFolder", "a/b", false},
-                                           FailedSaveCase{"EmptyName", "", false}),
+                                           FailedSaveCase{"SubFolder", "a/b", false}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ModuleSavingTest, AnEmptyNameIsRefusedAndSaysTheNameIsMissing) {
+    const ModuleSaveResult result = saveModule(module(QString()), folder(), current);
+    EXPECT_EQ(result.outcome, ModuleSaveResult::Outcome::Refused);
+    EXPECT_EQ(result.message, u8("保存失败：没有填写模块名称。"));
+    EXPECT_EQ(current.text(), kEarlier);
+    EXPECT_EQ(folderEntries(folder()), QStringList());
+}
 
 TEST_F(ModuleSavingTest, AFieldHoldingASeparatorIsRefusedAndChangesNothing) {
     for (const char* identifier : {"a|$|b", "a|@|b"}) {

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "common/gbk_text.h"
@@ -19,6 +23,7 @@
 #include "modules/module_manager_window.h"
 #include "modules/module_text.h"
 #include "modules/step_editor_window.h"
+#include "platform/qt_dialogs.h"
 #include "scripted_dialogs.h"
 #include "test_files.h"
 #include "utf8_text.h"
@@ -108,7 +113,7 @@ protected:
     }
     static QStringList row(const char* caption, const ModuleStep& step) {
         return QStringList{u8(caption), step.operation, step.identifierKind + u'=' + step.identifier,
-                           step.regexPrefix + u8("————") + step.regexSuffix} +
+                           step.regexPrefix + u8("————") + step.regexSuffix, step.value} +
                step.fields();
     }
     QString checkedMode() const {
@@ -133,11 +138,11 @@ protected:
 TEST_F(ModuleManagerTest, TheWindowsHaveTheirTitlesAndSizes) {
     EXPECT_EQ(manager->windowTitle(), u8("模块管理"));
     EXPECT_EQ(manager->size(), QSize(466, 341));
-    const QStringList headers{u8("步骤"), u8("操作"), u8("标识"), u8("正则"), "1", "2",
-                              "3",        "4",        "5",        "6",        "7"};
+    const QStringList headers{u8("步骤"), u8("操作"), u8("标识"), u8("正则"), u8("值"), "1",
+                              "2",        "3",        "4",        "5",        "6",      "7"};
     QTreeWidget* list = manager->stepList();
     ASSERT_EQ(list->columnCount(), headers.size());
-    const QList<int> widths{60, 60, 100, 100, 0, 0, 0, 0, 0, 0, 0};
+    const QList<int> widths{60, 60, 100, 100, 80, 0, 0, 0, 0, 0, 0, 0};
     for (int column = 0; column < headers.size(); ++column) {
         EXPECT_EQ(list->headerItem()->text(column), headers.at(column));
         EXPECT_EQ(list->columnWidth(column), widths.at(column)) << column;
@@ -150,7 +155,9 @@ TEST_F(ModuleManagerTest, TheWindowsHaveTheirTitlesAndSizes) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), u8("添加"));
     EXPECT_EQ(editor->size(), QSize(437, 286));
-    EXPECT_EQ(editor->parentWidget(), nullptr);
+    // A window of its own that stays above the manager and goes with it.
+    EXPECT_EQ(editor->parentWidget(), manager.get());
+    EXPECT_TRUE(editor->isWindow());
     EXPECT_FALSE(editor->isModal());
     EXPECT_EQ(child<QLabel>(editor, "stepCaption")->text(), u8("第1步"));
     EXPECT_EQ(editor->picker()->size(), QSize(34, 34));
@@ -168,7 +175,7 @@ TEST_F(ModuleManagerTest, DeletingTheSecondOfThreeStepsRenumbersTheRest) {
     EXPECT_EQ(rows(), (QList<QStringList>{row("第1步", fill), row("第2步", send)}));
 }
 
-TEST_F(ModuleManagerTest, ModifyingWritesTheRowSelectedWhenTheEditorConfirms) {
+TEST_F(ModuleManagerTest, ModifyingWritesTheRowTheEditorWasOpenedFor) {
     addStep(fill);
     addStep(pick);
     addStep(send);
@@ -185,8 +192,27 @@ TEST_F(ModuleManagerTest, ModifyingWritesTheRowSelectedWhenTheEditorConfirms) {
     click(editor, "确定");
     ModuleStep changed = pick;
     changed.value = QStringLiteral("5");
-    EXPECT_EQ(rows(), (QList<QStringList>{row("第1步", fill), row("第2步", pick), row("第3步", changed)}));
+    EXPECT_EQ(rows(), (QList<QStringList>{row("第1步", fill), row("第2步", changed), row("第3步", send)}));
     EXPECT_FALSE(editor->isVisible());
+
+    // The row moved up after a delete above it: the editor still finds it.
+    select(1);
+    click(manager.get(), "修改");
+    select(0);
+    click(manager.get(), "删除");
+    child<QLineEdit>(manager->editor(), "valueBox")->setText(QStringLiteral("7"));
+    click(manager->editor(), "确定");
+    changed.value = QStringLiteral("7");
+    EXPECT_EQ(rows(), (QList<QStringList>{row("第1步", changed), row("第2步", send)}));
+
+    // Its row deleted meanwhile: the editor says so and keeps what was entered.
+    select(1);
+    click(manager.get(), "修改");
+    click(manager.get(), "删除");
+    click(manager->editor(), "确定");
+    EXPECT_TRUE(manager->editor()->isVisible());
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{u8("要修改的步骤已不在步骤列表中")});
+    EXPECT_EQ(rows(), QList<QStringList>{row("第1步", changed)});
 }
 
 TEST_F(ModuleManagerTest, WithoutASelectedRowModifyAndDeleteDoNothing) {
@@ -199,14 +225,17 @@ TEST_F(ModuleManagerTest, WithoutASelectedRowModifyAndDeleteDoNothing) {
     EXPECT_EQ(manager->editor(), before);
     EXPECT_EQ(rows(), (QList<QStringList>{row("第1步", fill), row("第2步", send)}));
 
-    // A modification whose row lost its selection keeps the editor open with what was entered.
+    // A modification whose row lost its selection still writes into that row.
     select(0);
     click(manager.get(), "修改");
     manager->stepList()->clearSelection();
+    child<QLineEdit>(manager->editor(), "valueBox")->setText(QStringLiteral("changed"));
     click(manager->editor(), "确定");
-    EXPECT_TRUE(manager->editor()->isVisible());
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{u8("请先在步骤列表中选择要修改的步骤")});
-    EXPECT_EQ(rows(), (QList<QStringList>{row("第1步", fill), row("第2步", send)}));
+    EXPECT_FALSE(manager->editor()->isVisible());
+    ModuleStep changed = fill;
+    changed.value = QStringLiteral("changed");
+    EXPECT_EQ(rows(), (QList<QStringList>{row("第1步", changed), row("第2步", send)}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(ModuleManagerTest, SavingMakesTheModuleCurrentAndWritesItsFile) {
@@ -258,6 +287,52 @@ TEST_F(ModuleManagerTest, ANameThatLeavesTheModuleFolderFailsButTheModuleIsCurre
     EXPECT_FALSE(manager->isVisible());  // 确定 closes after a failed write, as after a good one
 }
 
+TEST_F(ModuleManagerTest, AnEmptyNameIsRefusedWithItsReason) {
+    addStep(send);
+    click(manager.get(), "确定");
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{u8("保存失败：没有填写模块名称。")});
+    EXPECT_TRUE(current.isEmpty());
+    EXPECT_EQ(folderEntries(folder()), QStringList());
+    EXPECT_TRUE(manager->isVisible()) << "the steps stay for the name to be typed";
+}
+
+TEST_F(ModuleManagerTest, ClosingWithUnsavedStepsAsksFirst) {
+    using qg::platform::MessageAnswer;
+    child<QLineEdit>(manager.get(), "moduleName")->setText(QStringLiteral("m"));
+    addStep(fill);
+    const QString question = u8("模块的修改还没有保存，关闭后将丢失。要保存吗？");
+
+    // 取消 in the question: the window and its steps stay.
+    dialogs.messageAnswers.enqueue(MessageAnswer::Cancel);
+    click(manager.get(), "取消");
+    EXPECT_TRUE(manager->isVisible());
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{question});
+    EXPECT_EQ(rows(), QList<QStringList>{row("第1步", fill)});
+
+    // The × of the window with an editor open: 是 saves, then both windows go.
+    click(manager.get(), "添加");
+    StepEditorWindow* editor = manager->editor();
+    dialogs.messageAnswers.enqueue(MessageAnswer::Yes);
+    manager->close();
+    EXPECT_FALSE(manager->isVisible());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{question, question, u8("保存成功")}));
+    EXPECT_EQ(current.module().steps, QList<ModuleStep>{fill});
+    EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("/m.wmk")));
+
+    // Saved, then unchanged: no question. Changed again, 否 throws the change away.
+    manager->show();
+    click(manager.get(), "取消");
+    EXPECT_EQ(dialogs.messages.size(), 3);
+    manager->show();
+    addStep(send);
+    dialogs.messageAnswers.enqueue(MessageAnswer::No);
+    click(manager.get(), "取消");
+    EXPECT_FALSE(manager->isVisible());
+    EXPECT_EQ(dialogs.messages.size(), 4);
+    EXPECT_EQ(current.module().steps, QList<ModuleStep>{fill});
+}
+
 TEST_F(ModuleManagerTest, LoadingReplacesTheRowsAndTheLoadedModuleStaysCurrentAfterCancel) {
     const QString text = u8(
         "3|$|phpwind论坛|@||$|填写|$|hello|$|name|$|user|$||$||$|INPUT|$|点击|$||$|id|$|send|$||$||$|INPUT");
@@ -305,6 +380,24 @@ TEST_F(ModuleManagerTest, ClearingTheViewEmptiesEveryControl) {
     manager->clearView();
     EXPECT_EQ(manager->viewedModule(), FormModule());
     EXPECT_EQ(checkedMode(), QString());
+}
+
+// A message that quotes a pattern the user typed shows it as typed, never as markup.
+TEST(MessageBoxes, ShowTheirTextAsPlainText) {
+    qg::platform::QtDialogs dialogs;
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            format = box->textFormat();
+            shown = box->text();
+            box->accept();
+        }
+    });
+    const QString text = u8("第2步的正则表达式有误，无法截取：<b>(.*?)</b>");
+    qg::platform::showMessage(dialogs, nullptr, text);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, text);
 }
 
 }  // namespace

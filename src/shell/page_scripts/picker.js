@@ -11,13 +11,19 @@
         return typeof value === 'string' ? value : '';
     }
 
-    function describe(element) {
+    function describe(element, editable) {
         return {
             name: text(element.getAttribute('name')),
             id: text(element.getAttribute('id')),
             tagName: text(element.tagName),
             type: text(element.type),
+            editable: Boolean(editable || element.isContentEditable),
         };
+    }
+
+    // A rich editor's frame: its document is in design mode or its body can be edited.
+    function isEditorDocument(doc) {
+        return Boolean(doc && doc.body && (doc.designMode === 'on' || doc.body.isContentEditable));
     }
 
     function isFrame(element) {
@@ -36,8 +42,8 @@
     }
 
     qg.define('picker', {
-        // The element at (x, y) of the viewport in CSS pixels, {name, id, tagName, type}; null outside
-        // the document.
+        // The element at (x, y) of the viewport in CSS pixels, {name, id, tagName, type, editable}; null
+        // outside the document. Over a rich editor's frame, the frame element.
         elementAt: function (x, y) {
             if (typeof x !== 'number' || typeof y !== 'number' || !isFinite(x) || !isFinite(y)) {
                 return null;
@@ -47,6 +53,10 @@
                 const inner = qg.frameDocument(element);
                 if (!inner) {
                     break;
+                }
+                if (isEditorDocument(inner)) {
+                    // A step reaches an editor's body through its frame: the frame is what it names.
+                    return describe(element, true);
                 }
                 const origin = contentOrigin(element);
                 const found = inner.elementFromPoint(x - origin.x, y - origin.y);
