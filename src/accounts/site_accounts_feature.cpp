@@ -17,6 +17,7 @@ SiteAccountsFeature::SiteAccountsFeature(const shell::ShellContext& context, Ope
                                          QObject* parent)
     : QObject(parent),
       window_(context.window),
+      statusLine_(context.statusLine),
       accounts_(context.pages, platform::programPath(QStringLiteral("Data/Cook")), context.settings),
       openInNewTab_(std::move(openInNewTab)) {
     bar_ = new AccountBar(context.accountToolbar);
@@ -35,6 +36,7 @@ SiteAccountsFeature::SiteAccountsFeature(const shell::ShellContext& context, Ope
     list_ = new AccountList(tabArea != nullptr ? tabArea : window_);
     connect(list_, &AccountList::switchRequested, this, &SiteAccountsFeature::switchToSelected);
     connect(list_, &AccountList::deleteRequested, this, &SiteAccountsFeature::deleteSelected);
+    list_->setToggleButton(bar_->userButton());
 }
 
 SiteAccountsFeature::~SiteAccountsFeature() = default;
@@ -57,6 +59,7 @@ void SiteAccountsFeature::save() {
     }
     pending_ = accounts_.captureLogin();
     if (!pending_) {
+        reportNoSite();
         return;
     }
     if (prompt_ == nullptr) {
@@ -67,10 +70,26 @@ void SiteAccountsFeature::save() {
 }
 
 void SiteAccountsFeature::onAnswered(const QString& userName) {
-    if (pending_) {
-        accounts_.storeLogin(*pending_, userName);
-    }
+    const bool stored = pending_ && accounts_.storeLogin(*pending_, userName);
     pending_.reset();
+    if (stored && list_ != nullptr && list_->isVisible()) {
+        fillList();  // the open list shows the user just saved
+    }
+}
+
+bool SiteAccountsFeature::fillList() {
+    const std::optional<QStringList> users = accounts_.savedUsers();
+    if (!users || list_ == nullptr) {
+        return false;
+    }
+    list_->clear();
+    list_->addItems(*users);
+    return true;
+}
+
+void SiteAccountsFeature::reportNoSite() {
+    statusLine_.showStatusText(
+        QStringLiteral("当前网页没有网站域名（空白页或本地文件），用户管理对它不起作用"));
 }
 
 void SiteAccountsFeature::toggleList() {
@@ -78,12 +97,10 @@ void SiteAccountsFeature::toggleList() {
         return;
     }
     if (list_->isHidden()) {
-        const std::optional<QStringList> users = accounts_.savedUsers();
-        if (!users) {
-            return;  // a page whose domain names no cookie-set file
+        if (!fillList()) {
+            reportNoSite();  // a page whose domain names no cookie-set file
+            return;
         }
-        list_->clear();
-        list_->addItems(*users);
         // W - 205, H - 161 of the window's client size, in the tab area: just above the account toolbar.
         const QWidget* client = list_->parentWidget()->parentWidget();
         const QSize size = client != nullptr ? client->size() : list_->parentWidget()->size();
@@ -102,9 +119,14 @@ void SiteAccountsFeature::switchToSelected(const QString& userName) {
 }
 
 void SiteAccountsFeature::logOut() {
-    // The list's first entry, whatever is selected and whichever site filled the list.
-    const QString userName = list_ != nullptr && list_->count() > 0 ? list_->item(0)->text() : QString();
-    accounts_.logOut(userName);
+    // The first user saved for this site, whether or not the list was ever opened, and whichever site
+    // filled it last.
+    const std::optional<QStringList> users = accounts_.savedUsers();
+    if (!users) {
+        reportNoSite();
+        return;
+    }
+    accounts_.logOut(users->value(0));
 }
 
 void SiteAccountsFeature::deleteSelected() {
@@ -119,7 +141,13 @@ void SiteAccountsFeature::deleteSelected() {
 
 void SiteAccountsFeature::openSiteInformation() {
     const QString address = accounts_.siteInformationAddress();
-    if (!address.isEmpty() && openInNewTab_) {
+    if (address.isEmpty()) {
+        if (accounts_.currentCookieSetPath().isEmpty()) {
+            reportNoSite();
+        }
+        return;
+    }
+    if (openInNewTab_) {
         openInNewTab_(address);
     }
 }

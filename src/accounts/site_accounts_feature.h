@@ -9,8 +9,9 @@
 #include "accounts/site_accounts.h"
 
 namespace qg::shell {
+class StatusLine;
 struct ShellContext;
-}
+}  // namespace qg::shell
 
 namespace qg::accounts {
 
@@ -46,8 +47,13 @@ public:
 
 private:
     void onAnswered(const QString& userName);
+    // Fills the list with the users saved for the target page's site; false when its domain names none.
+    bool fillList();
+    // The status line says why the buttons do nothing on this page.
+    void reportNoSite();
 
     QWidget* window_;
+    shell::StatusLine& statusLine_;
     SiteAccounts accounts_;
     OpenInNewTab openInNewTab_;
     QPointer<AccountBar> bar_;

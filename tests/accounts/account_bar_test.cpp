@@ -183,6 +183,48 @@ TEST_F(AccountBarTest, AliceAndBobAreSavedSwitchedLoggedOutAndDeleted) {
     EXPECT_TRUE(waitFor([this] { return browser(1)->url() == QUrl(url("/tool/?url=127.0.0.1")); }));
 }
 
+TEST_F(AccountBarTest, LogOutWorksWithoutTheListEverOpened) {
+    logIn(QStringLiteral("alice"));
+    saveAs(QStringLiteral("alice"));
+    ASSERT_TRUE(waitFor([this] { return savedUsers() == QStringList{"alice"}; }));
+    ASSERT_EQ(list()->count(), 0);
+    clickToolbar("退出登陆");
+    EXPECT_TRUE(waitForTitle(qg::testing::LoginSite::greeting(QStringLiteral("nobody"))));
+}
+
+TEST_F(AccountBarTest, TheOpenListShowsANewUserAndClosesLikeADropDown) {
+    logIn(QStringLiteral("alice"));
+    saveAs(QStringLiteral("alice"));
+    ASSERT_TRUE(waitFor([this] { return savedUsers() == QStringList{"alice"}; }));
+    clickListArrow();
+    ASSERT_TRUE(waitFor([this] { return list()->isVisible(); }));
+    logIn(QStringLiteral("bob"));
+    saveAs(QStringLiteral("bob"));
+    EXPECT_TRUE(waitFor([this] { return listEntries() == QStringList{"alice", "bob"}; }));
+    EXPECT_TRUE(list()->isVisible());
+
+    QTest::keyClick(list(), Qt::Key_Escape);
+    EXPECT_TRUE(list()->isHidden());
+    clickListArrow();
+    ASSERT_TRUE(waitFor([this] { return list()->isVisible(); }));
+    clickAt(browser(0), browser(0)->rect().center());
+    EXPECT_TRUE(waitFor([this] { return list()->isHidden(); }));
+}
+
+TEST_F(AccountBarTest, OnAPageWithoutAHostTheStatusLineSaysWhyNothingHappens) {
+    browser(0)->browserPage().load(QUrl(QStringLiteral("about:blank")));
+    ASSERT_TRUE(waitFor([this] { return browser(0)->url() == QUrl(QStringLiteral("about:blank")); }));
+    ASSERT_TRUE(waitForPageScripts(browser(0)));
+    const QString why = QStringLiteral("当前网页没有网站域名（空白页或本地文件），用户管理对它不起作用");
+    clickSave();
+    EXPECT_TRUE(waitFor([&] { return label("状态标签1")->text() == why; }));
+    EXPECT_TRUE(feature().prompt() == nullptr || !feature().prompt()->isVisible());
+    label("状态标签1")->clear();
+    clickListArrow();
+    EXPECT_TRUE(waitFor([&] { return label("状态标签1")->text() == why; }));
+    EXPECT_TRUE(list()->isHidden());
+}
+
 TEST_F(AccountBarTest, PromptAnswersWithoutANameStoreNothing) {
     logIn(QStringLiteral("alice"));
     saveAs(QStringLiteral("alice"));

@@ -14,7 +14,15 @@
 
     qg.define('accounts', {
         pageState: function () {
-            return {domain: String(document.domain || ''), cookie: String(document.cookie || '')};
+            // A document without an origin of its own (about:blank, data:, a sandbox) has no cookies to
+            // read: reading them throws.
+            let cookie = '';
+            try {
+                cookie = String(document.cookie || '');
+            } catch (e) {
+                cookie = '';
+            }
+            return {domain: String(document.domain || ''), cookie: cookie};
         },
         // Sets each piece ("name=value") as one cookie of this document, each on its own: a piece that the
         // page refuses does not stop the next. The answer says, piece by piece, whether it took.
