@@ -519,11 +519,11 @@ TEST_F(ModuleRunnerTest, AScratchFileThatCannotBeWrittenStillRendersTheFragment)
     fragmentPath = home.root() + QStringLiteral("/no-such-folder/webdata.html");
     runner.reset();  // first: it lets go of the hot keys when it goes
     runner = std::make_unique<ModuleRunner>(context(), module,
-                                            RunnerTools{clipboard, input, &hidden, fragmentPath});
+                                            RunnerTools{clipboard, input, &hidden, fragmentPath, {}});
     sourceHtml = QStringLiteral("<p>一</p>");
     useModule(QStringLiteral("2"), {step("填写", "", "id", "a", "INPUT", "<p>", "</p>")});
     press(HotKey::F8);
-    EXPECT_EQ(log.entries().value(0), QStringLiteral("clipboard html 一 | 一"));
+    EXPECT_EQ(log.entries().value(1), QStringLiteral("clipboard html 一 | 一"));  // after the user's is saved
 }
 
 }  // namespace
