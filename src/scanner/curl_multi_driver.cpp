@@ -78,7 +78,17 @@ void CurlMultiDriver::dropConnectionsWithStrayBytes() {
 }
 
 bool CurlMultiDriver::add(CURL* easy) {
-    return curl_multi_add_handle(multi_, easy) == CURLM_OK;
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+        return false;
+    }
+    // The request goes out now rather than one turn of the event loop later; a transfer that has already
+    // ended is reported from the event loop, never from inside this call.
+    int running = 0;
+    curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+    if (running == 0) {
+        QTimer::singleShot(0, this, [this] { readDone(); });
+    }
+    return true;
 }
 
 void CurlMultiDriver::remove(CURL* easy) {
@@ -89,10 +99,13 @@ int CurlMultiDriver::onSocket(CURL*, curl_socket_t socket, int what, void* self,
     auto* driver = static_cast<CurlMultiDriver*>(self);
     auto found = driver->watches_.find(socket);
     if (what == CURL_POLL_REMOVE) {
+        // Switched off but kept: a kept connection comes back with the same socket for the next request.
         if (found != driver->watches_.end()) {
-            retire(found->second->read);
-            retire(found->second->write);
-            driver->watches_.erase(found);
+            for (QSocketNotifier* notifier : {found->second->read.get(), found->second->write.get()}) {
+                if (notifier) {
+                    notifier->setEnabled(false);
+                }
+            }
         }
         return 0;
     }
@@ -103,7 +116,9 @@ int CurlMultiDriver::onSocket(CURL*, curl_socket_t socket, int what, void* self,
     const auto watchFor = [driver, socket](std::unique_ptr<QSocketNotifier>& notifier,
                                            QSocketNotifier::Type type, bool wanted, int events) {
         if (!wanted) {
-            retire(notifier);
+            if (notifier) {
+                notifier->setEnabled(false);
+            }
             return;
         }
         if (!notifier) {

@@ -1,6 +1,7 @@
 #include "scanner/http_fetch.h"
 
 #include <curl/curl.h>
+#include <QFileInfo>
 #include <QTimer>
 #include <optional>
 
@@ -95,7 +96,9 @@ bool hasToken(const QByteArray& list, const QByteArray& token) {
 
 // One request on its way: the easy handle, what goes out and what came back so far.
 struct HttpFetcher::Transfer {
-    CURL* easy = curl_easy_init();
+    explicit Transfer(CURL* handle) : easy(handle) {}
+
+    CURL* easy;  // the fetcher's, set up anew for every request
     curl_slist* headerList = nullptr;
     QByteArray url;
     QByteArray postData;
@@ -120,10 +123,7 @@ struct HttpFetcher::Transfer {
     bool chunked = false;
     QList<QPair<QString, QList<QNetworkCookie>>> cookies;  // (host of the hop, cookies it set)
 
-    ~Transfer() {
-        curl_easy_cleanup(easy);
-        curl_slist_free_all(headerList);
-    }
+    ~Transfer() { curl_slist_free_all(headerList); }
 
     void addHeader(const QByteArray& line) { headerList = curl_slist_append(headerList, line.constData()); }
 
@@ -204,15 +204,20 @@ struct HttpFetcher::Transfer {
 };
 
 HttpFetcher::HttpFetcher(QObject* parent)
-    : QObject(parent), cookieJarPath_(platform::sharedCookieJarPath()), driver_(new CurlMultiDriver(this)) {
+    : QObject(parent),
+      cookieJarPath_(platform::sharedCookieJarPath()),
+      driver_(new CurlMultiDriver(this)),
+      easy_(curl_easy_init()) {
     connect(driver_, &CurlMultiDriver::done, this,
             [this](CURL* easy, CURLcode code) { onDone(easy, static_cast<int>(code)); });
 }
 
 HttpFetcher::~HttpFetcher() {
     if (transfer_) {
-        driver_->remove(transfer_->easy);
+        driver_->remove(easy_);
     }
+    transfer_.reset();
+    curl_easy_cleanup(easy_);
 }
 
 bool HttpFetcher::fetch(const FetchRequest& request) {
@@ -221,7 +226,9 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
     }
     busy_ = true;
     driver_->dropConnectionsWithStrayBytes();
-    transfer_ = std::make_unique<Transfer>();
+    // One handle for every request: set up anew each time, it keeps only its buffers between requests.
+    curl_easy_reset(easy_);
+    transfer_ = std::make_unique<Transfer>(easy_);
     Transfer& t = *transfer_;
     t.largest = largestReply_;
     t.timeLimit =
@@ -276,8 +283,11 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
     // The jar as it is now: cookies another program stored or removed since the last request count.
-    t.cookieFile = cookieJarPath_.toLocal8Bit();
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, t.cookieFile.constData());
+    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");  // nothing but the jar's cookies
+    if (QFileInfo::exists(cookieJarPath_)) {
+        t.cookieFile = cookieJarPath_.toLocal8Bit();
+    }
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, t.cookieFile.constData());  // "" starts an empty engine
 
     if (!text::removeAllSpaces(request.userName).isEmpty() ||
         !text::removeAllSpaces(request.password).isEmpty()) {

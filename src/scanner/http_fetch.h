@@ -86,6 +86,7 @@ private:
     qint64 largestReply_ = 16 * 1024 * 1024;
 
     CurlMultiDriver* driver_;  // child of this
+    void* easy_;               // libcurl's easy handle
     std::unique_ptr<Transfer> transfer_;
     bool busy_ = false;
     int connectionsOpened_ = 0;
