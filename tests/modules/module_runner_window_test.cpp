@@ -246,6 +246,10 @@ TEST_F(RunnerWindowTest, AFragmentsScriptsDoNotRunAndItReadsAndFetchesNothing) {
     type("F8");
     EXPECT_TRUE(pageShows(right(), "note.value", QStringLiteral("片段文字")));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    // The hidden page had the whole fragment, its scripts included.
+    QFile scratch(platform::programPath(QStringLiteral("Data/webdata.html")));
+    ASSERT_TRUE(scratch.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(scratch.readAll().contains("<script>try {"));
     // Given time to go wrong: a refresh or a late fetch would arrive within this wait.
     EXPECT_FALSE(elsewhere.waitForRequests(1, 2000));
     for (const qg::testing::RecordedRequest& request : elsewhere.requests()) {
