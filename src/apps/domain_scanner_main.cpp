@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "apps/program_icon.h"
 #include "platform/qt_dialogs.h"
 #include "platform/text_codecs.h"
 #include "scanner/scanner_window.h"
@@ -11,6 +12,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication::setApplicationName(QStringLiteral("domain-scanner"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillgate.DomainScanner"));
+    QApplication::setWindowIcon(qg::apps::programIcon(QStringLiteral("org.quillgate.DomainScanner")));
 
     qg::platform::QtDialogs dialogs;
     qg::scanner::ScannerWindow window(dialogs);

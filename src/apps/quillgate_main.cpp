@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <cstdio>
 
+#include "apps/program_icon.h"
 #include "apps/quillgate_features.h"
 #include "favorites/favorites_session.h"
 #include "platform/app_paths.h"
@@ -74,6 +75,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("quillgate"));
     // The installed desktop entry: the desktop finds the window's icon and name through it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillgate.Quillgate"));
+    QApplication::setWindowIcon(qg::apps::programIcon(QStringLiteral("org.quillgate.Quillgate")));
     qg::shell::installQtChineseTranslations(app);
 
     // A start with addresses while this user's quillgate runs hands them over and ends.

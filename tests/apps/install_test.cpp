@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "test_files.h"
@@ -139,16 +140,48 @@ TEST(PackageTest, TheDebianPackageNamesWhatTheProgramsNeed) {
         run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")});
     ASSERT_EQ(depends.code, 0) << depends.output.toStdString();
     // Linked libraries (found by dpkg-shlibdeps) and what is only loaded at run time.
-    for (const char* package : {"libqt6webenginewidgets6", "libqt6widgets6", "libsodium23", "libsqlite3-0",
-                                "libqt6webenginecore6-bin", "libssl3"}) {
+    // A CJK font too: every text is Chinese, and without one it shows as empty boxes.
+    for (const char* package :
+         {"libqt6webenginewidgets6", "libqt6widgets6", "libsodium23", "libsqlite3-0",
+          "libqt6webenginecore6-bin", "libssl3", "fonts-noto-cjk | fonts-wqy-microhei"}) {
         EXPECT_TRUE(depends.output.contains(QString::fromLatin1(package)))
             << package << " in " << depends.output.toStdString();
     }
     const ProcessRun contents = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb});
-    for (const char* file : {"./usr/bin/quillgate", "./usr/bin/domain-scanner",
-                             "./usr/share/applications/org.quillgate.Quillgate.desktop",
-                             "./usr/share/icons/hicolor/scalable/apps/org.quillgate.Quillgate.svg"}) {
+    for (const char* file :
+         {"./usr/bin/quillgate", "./usr/bin/domain-scanner",
+          "./usr/share/applications/org.quillgate.Quillgate.desktop",
+          "./usr/share/icons/hicolor/scalable/apps/org.quillgate.Quillgate.svg",
+          "./usr/share/doc/quillgate/copyright", "./usr/share/doc/quillgate/changelog.Debian.gz",
+          "./usr/share/man/man1/quillgate.1.gz", "./usr/share/man/man1/domain-scanner.1.gz"}) {
         EXPECT_TRUE(contents.output.contains(QString::fromLatin1(file))) << file;
+    }
+    const ProcessRun description =
+        run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Description")});
+    for (const QString& line : description.output.split(u'\n')) {
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+    }
+
+    // The packaged programs carry no debug information and bind their symbols at start-up.
+    QTemporaryDir unpacked;
+    ASSERT_EQ(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, unpacked.path()}).code, 0);
+    for (const char* binary : {"quillgate", "domain-scanner"}) {
+        const QString path = unpacked.path() + QStringLiteral("/usr/bin/") + QString::fromLatin1(binary);
+        const ProcessRun sections = run(QStringLiteral("readelf"), {QStringLiteral("-S"), path});
+        ASSERT_EQ(sections.code, 0) << sections.output.toStdString();
+        EXPECT_FALSE(sections.output.contains(QStringLiteral(".debug_info"))) << binary;
+        EXPECT_FALSE(sections.output.contains(QStringLiteral(".symtab"))) << binary;
+        const ProcessRun dynamic = run(QStringLiteral("readelf"), {QStringLiteral("-d"), path});
+        EXPECT_TRUE(dynamic.output.contains(QStringLiteral("BIND_NOW"))) << binary;
+    }
+
+    // Where lintian is installed: no error of the package tools' checks.
+    if (!QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty()) {
+        const ProcessRun lintian =
+            run(QStringLiteral("lintian"), {QStringLiteral("--no-tag-display-limit"), deb});
+        for (const QString& line : lintian.output.split(u'\n')) {
+            EXPECT_FALSE(line.startsWith(QStringLiteral("E: "))) << line.toStdString();
+        }
     }
 }
 

@@ -29,6 +29,10 @@ TEST_P(ProgramWindowTest, ShowsItsWindowAndClosesWithCodeZero) {
 
     const unsigned long window = qg::testing::waitForWindow(QString::fromUtf8(GetParam().title), 30000);
     ASSERT_NE(window, 0UL) << "no window titled " << GetParam().title;
+    // The task bar and the window switcher show the program's own picture.
+    const QList<QSize> icons = qg::testing::windowIconSizes(window);
+    EXPECT_TRUE(icons.contains(QSize(48, 48)) && icons.contains(QSize(16, 16)))
+        << icons.size() << " pictures in _NET_WM_ICON";
     ASSERT_TRUE(qg::testing::requestClose(window));
 
     ASSERT_TRUE(program.waitForFinished(30000));

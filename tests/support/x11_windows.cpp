@@ -77,6 +77,40 @@ unsigned long waitForWindow(const QString& title, int timeoutMs) {
     return 0;
 }
 
+QList<QSize> windowIconSizes(unsigned long window) {
+    QList<QSize> sizes;
+    DisplayHandle display(XOpenDisplay(nullptr));
+    if (!display) {
+        return sizes;
+    }
+    const Atom netWmIcon = XInternAtom(display.get(), "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display.get(), window, netWmIcon, 0, 16 * 1024 * 1024, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        // Width, height, then width x height pixels, picture after picture (32-bit items come as longs).
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        unsigned long at = 0;
+        while (at + 2 <= count) {
+            const unsigned long width = items[at];
+            const unsigned long height = items[at + 1];
+            if (width == 0 || height == 0 || at + 2 + width * height > count) {
+                break;
+            }
+            sizes.append(QSize(static_cast<int>(width), static_cast<int>(height)));
+            at += 2 + width * height;
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return sizes;
+}
+
 bool requestClose(unsigned long window) {
     DisplayHandle display(XOpenDisplay(nullptr));
     if (!display) {

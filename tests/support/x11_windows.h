@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QSize>
 #include <QString>
 
 // What a window manager does for a user, for end-to-end tests against real program windows on the X display.
@@ -7,6 +9,9 @@ namespace qg::testing {
 
 // The first top-level window whose name is exactly title, waiting up to timeoutMs; 0 when none appeared.
 unsigned long waitForWindow(const QString& title, int timeoutMs);
+
+// The sizes (width x height) of the pictures in the window's _NET_WM_ICON: what a task bar shows.
+QList<QSize> windowIconSizes(unsigned long window);
 
 // Asks the window to close, as a title bar's close button does (WM_DELETE_WINDOW).
 bool requestClose(unsigned long window);
