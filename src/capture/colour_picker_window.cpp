@@ -2,12 +2,14 @@
 
 #include <QCursor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
+#include <algorithm>
 
 #include "capture/colour_notations.h"
 #include "capture/desktop_snapshot.h"
@@ -36,11 +38,16 @@ ColourPickerWindow::ColourPickerWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     // A window without an owner: closing the main window must still end the program.
     setAttribute(Qt::WA_QuitOnClose, false);
     move(50, 50);
-    setFixedSize(238, 222);
     // The controls' places are made for the small dialog font of the desktop's default GUI font.
     QFont small = font();
     small.setPixelSize(12);
     setFont(small);
+
+    // The edit boxes take the widest value whole ("255，255，255" in the RGB box); what lies right of them
+    // moves over by what they grow, at any scale and font.
+    const int widest = QFontMetrics(small).horizontalAdvance(QStringLiteral("255，255，255")) + 12;
+    const int grow = std::max(0, widest - 80);
+    setFixedSize(238 + grow, 222);
 
     // Six names beside six edit boxes 24 pixels apart.
     const char* names[6] = {"颜色值：", "RGB 值：", "红  色：", "绿  色：", "蓝  色：", "十六位："};
@@ -48,29 +55,29 @@ ColourPickerWindow::ColourPickerWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     for (int i = 0; i < 6; ++i) {
         transparentLabel(this, QString::fromUtf8(names[i]), QRect(8, 10 + 24 * i, 48, 20));
         edits_[i] = new QLineEdit(this);
-        edits_[i]->setGeometry(56, 8 + 24 * i, 80, 20);
+        edits_[i]->setGeometry(56, 8 + 24 * i, 80 + grow, 20);
         edits_[i]->setObjectName(QString::fromUtf8(objectNames[i]));
     }
 
     swatch_ = new QLabel(this);
     swatch_->setObjectName(QStringLiteral("swatch"));
-    swatch_->setGeometry(152, 8, 56, 48);
+    swatch_->setGeometry(152 + grow, 8, 56, 48);
     swatch_->setFrameShape(QFrame::Box);
     swatch_->setAutoFillBackground(true);
 
     // The two hints get a little more room than their places had, so that no line is cut off.
-    hint_ = transparentLabel(this, {}, QRect(144, 64, 92, 24));
+    hint_ = transparentLabel(this, {}, QRect(144 + grow, 64, 92, 24));
     hint_->setObjectName(QStringLiteral("hint"));
     hint_->setWordWrap(true);
     toggle_ = new QPushButton(this);
     toggle_->setObjectName(QStringLiteral("toggle"));
-    toggle_->setGeometry(152, 96, 64, 24);
+    toggle_->setGeometry(152 + grow, 96, 64, 24);
     region_ = new QPushButton(QStringLiteral("普通截图"), this);
     region_->setObjectName(QStringLiteral("普通截图"));
-    region_->setGeometry(152, 124, 64, 24);
+    region_->setGeometry(152 + grow, 124, 64, 24);
     freeForm_ = new QPushButton(QStringLiteral("vista截图"), this);
     freeForm_->setObjectName(QStringLiteral("vista截图"));
-    freeForm_->setGeometry(152, 152, 64, 24);
+    freeForm_->setGeometry(152 + grow, 152, 64, 24);
     QLabel* freeFormHint = transparentLabel(this, QStringLiteral("vista截图：按住鼠标左键选取截取的区域"),
                                             QRect(16, 156, 128, 40));
     freeFormHint->setWordWrap(true);

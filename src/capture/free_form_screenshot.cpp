@@ -54,7 +54,7 @@ void FreeFormScreenshot::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const QPoint point = event->globalPosition().toPoint();
+    const QPoint point = pixelAt(event->globalPosition());
     frame_ = snapshot_.image;
     trail_.start(point);
     drawing_ = true;
@@ -63,7 +63,7 @@ void FreeFormScreenshot::mousePressEvent(QMouseEvent* event) {
 
 void FreeFormScreenshot::mouseMoveEvent(QMouseEvent* event) {
     if (drawing_) {
-        drawDots(trail_.moveTo(event->globalPosition().toPoint()));
+        drawDots(trail_.moveTo(pixelAt(event->globalPosition())));
     }
 }
 
@@ -73,7 +73,14 @@ void FreeFormScreenshot::mouseReleaseEvent(QMouseEvent* event) {
         reject();
         return;
     }
-    if (event->button() != Qt::LeftButton || !drawing_) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (!drawing_) {
+        // A release whose press went elsewhere (the click that opened the overlay, a press before it was
+        // up): a click without a drag, which ends the overlay like any other.
+        releaseKeyboard();
+        reject();
         return;
     }
     drawing_ = false;

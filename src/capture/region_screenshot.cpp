@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+#include <QtMath>
 
 #include "capture/info_panel.h"
 #include "platform/clipboard.h"
@@ -72,7 +73,7 @@ void RegionScreenshot::slidePanel() {
 }
 
 QPoint RegionScreenshot::globalOf(const QMouseEvent* event) {
-    return event->globalPosition().toPoint();
+    return pixelAt(event->globalPosition());
 }
 
 void RegionScreenshot::paintEvent(QPaintEvent*) {
@@ -130,7 +131,19 @@ void RegionScreenshot::afterMouse(QPoint global) {
         panel_->move(dodgedPanelLeft(global.x(), snapshot_.bounds, panel_->width()) - snapshot_.bounds.left(),
                      panel_->y());
     }
-    panel_->report(screenPixel(global).value_or(panel_->pixel()), selection_.phase());
+    panel_->report(desktopPixel(global).value_or(panel_->pixel()), selection_.phase());
+}
+
+std::optional<QColor> RegionScreenshot::desktopPixel(QPoint global) const {
+    // The desktop's own pixel, from the snapshot: the live screen would give the overlay's frame and
+    // handles under the pointer, and before the repaint of this very move at that.
+    const qreal ratio = snapshot_.image.devicePixelRatio();
+    const QPoint local = global - snapshot_.bounds.topLeft();
+    const QPoint device(qFloor(local.x() * ratio), qFloor(local.y() * ratio));
+    if (!snapshot_.image.valid(device)) {
+        return std::nullopt;
+    }
+    return snapshot_.image.pixelColor(device);
 }
 
 void RegionScreenshot::follow(const RegionSelection::Outcome& outcome) {

@@ -51,6 +51,7 @@ protected:
 private:
     static QPoint globalOf(const QMouseEvent* event);
     void afterMouse(QPoint global);
+    std::optional<QColor> desktopPixel(QPoint global) const;
     void follow(const RegionSelection::Outcome& outcome);
     void compose(QPoint pointer);
     void updateCursor();

@@ -84,7 +84,10 @@ protected:
     ColourPickerWindow* pickerWindow() const { return picker().window(); }
 
     // xdotool works in the display's own pixels.
-    QString x(int logical) const { return QString::number(qRound(logical * ratio)); }
+    // With oddDevicePixels at a ratio of 2, the second device pixel of the logical one (x.5).
+    QString x(int logical) const {
+        return QString::number(qRound(logical * ratio) + (oddDevicePixels && ratio > 1 ? 1 : 0));
+    }
     bool moveTo(QPoint logical) const { return xdotool({"mousemove", x(logical.x()), x(logical.y())}); }
 
     static QStringList fields(ColourPickerWindow* w) {
@@ -142,6 +145,9 @@ protected:
         ASSERT_TRUE(waitFor([overlay] { return overlay->selection().selectionMade(); }));
         EXPECT_EQ(overlay->panel()->phase(), capture::SelectionPhase::Selected);
         EXPECT_EQ(overlay->cursor().shape(), Qt::SizeFDiagCursor);  // over the bottom-right handle
+        // The panel tells the desktop's pixel under the pointer, not the handle drawn over it.
+        EXPECT_TRUE(waitFor([overlay] { return overlay->panel()->pixel() == kBlue; }))
+            << overlay->panel()->pixel().name().toStdString();
         if (finishByKeys) {
             ASSERT_TRUE(xdotool({"key", "Right", "Right", "Return"}));
         } else {
@@ -176,9 +182,16 @@ protected:
     std::unique_ptr<ColourBlocks> blocks;
     qreal ratio = 1;
     bool finishByKeys = false;
+    bool oddDevicePixels = false;
     bool regionChecked = false;
     bool lassoDrawn = false;
 };
+
+TEST_F(CaptureTest, TheMainWindowFitsOnTheScreenAtEveryScale) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(window->width(), room.width());
+    EXPECT_LE(window->height(), room.height());
+}
 
 TEST_F(CaptureTest, AltFOpensThePickerWithPickingOffAndTogglesIt) {
     EXPECT_EQ(pickerWindow(), nullptr);  // built on first use
@@ -186,7 +199,12 @@ TEST_F(CaptureTest, AltFOpensThePickerWithPickingOffAndTogglesIt) {
     ASSERT_TRUE(waitFor([this] { return pickerWindow() != nullptr && pickerWindow()->isVisible(); }));
     ColourPickerWindow* w = pickerWindow();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("屏幕取色截图工具"));
-    EXPECT_EQ(w->size(), QSize(238, 222));
+    EXPECT_EQ(w->height(), 222);
+    EXPECT_GE(w->width(), 238);
+    // The widest RGB value fits its box whole, at this scale as at any other.
+    const int widest = w->rgbEdit()->fontMetrics().horizontalAdvance(QStringLiteral("171，205，239"));
+    EXPECT_LE(widest, w->rgbEdit()->width() - 8) << widest << " in " << w->rgbEdit()->width();
+    EXPECT_LE(w->rgbEdit()->geometry().right(), w->swatch()->geometry().left());
     EXPECT_EQ(w->toggleButton()->text(), QStringLiteral("开始取色"));
     EXPECT_EQ(w->hint()->text(), QStringLiteral("按下ALT+F开始"));
     EXPECT_FALSE(w->isPicking());
@@ -257,6 +275,17 @@ TEST_F(CaptureTest, ARegionDraggedAndDoubleClickedGoesToTheClipboardPixelForPixe
     }
 }
 
+TEST_F(CaptureTest, APointerOnAnOddDevicePixelSelectsTheSameRegion) {
+    // At a ratio of 2 each logical pixel is two device pixels wide: either of them is that pixel.
+    oddDevicePixels = true;
+    item()->trigger();
+    QTimer::singleShot(0, pickerWindow(), [this] { dragRegion(); });
+    pickerWindow()->regionButton()->click();
+    EXPECT_TRUE(regionChecked);
+    const QImage image = clipboardImage();
+    EXPECT_EQ(image.size(), QSize(61, 31) * ratio);
+}
+
 TEST_F(CaptureTest, ArrowKeysMoveTheRegionAndEnterCopiesIt) {
     item()->trigger();
     finishByKeys = true;
@@ -282,6 +311,30 @@ TEST_F(CaptureTest, EscOnTheIdleRegionOverlayLeavesTheClipboardAlone) {
         EXPECT_TRUE(waitFor([overlay] { return !overlay->isVisible(); }));
     });
     pickerWindow()->regionButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST_F(CaptureTest, ALassoClickWithoutADragAlwaysClosesTheOverlayAndCopiesNothing) {
+    item()->trigger();
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        bool closed = false;
+        QTimer::singleShot(0, pickerWindow(), [&closed, attempt] {
+            auto* overlay = qobject_cast<capture::FreeFormScreenshot*>(QApplication::activeModalWidget());
+            ASSERT_NE(overlay, nullptr);
+            OverlayGuard guard{overlay};
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+            if (attempt % 2 == 0) {
+                ASSERT_TRUE(xdotool({"mousemove", "330", "230", "click", "1"}));
+            } else {
+                // Only the release reaches the overlay, as when its press went to the window below.
+                QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(330, 230));
+            }
+            closed = waitFor([overlay] { return !overlay->isVisible(); }, 5000);
+            EXPECT_FALSE(overlay->copied());
+        });
+        pickerWindow()->freeFormButton()->click();
+        EXPECT_TRUE(closed) << "attempt " << attempt;
+    }
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
