@@ -81,13 +81,15 @@ void importBookmarkFile(FavoritesStore& store, platform::Dialogs& dialogs, QWidg
     const BookmarkImportOutcome outcome =
         importBookmarks(store, bookmarks, linkNames, QFileInfo(path).completeBaseName());
     if (outcome.committed) {
-        platform::showMessage(
-            dialogs, parent,
-            QStringLiteral("共导入：") + QString::number(outcome.added) + QStringLiteral("个地址。"),
-            QStringLiteral("成功"), MessageButtons::Ok, MessageIcon::Information);
-    } else {
-        platform::showMessage(dialogs, parent, QStringLiteral("导入失败。"), QStringLiteral("失败"),
+        platform::showMessage(dialogs, parent, bookmarkImportReport(outcome), QStringLiteral("成功"),
                               MessageButtons::Ok, MessageIcon::Information);
+    } else {
+        // Nothing new: what was left out says why.
+        const QString report = bookmarkImportReport(outcome);
+        const qsizetype reasons = report.indexOf(QStringLiteral("\r\n"));
+        platform::showMessage(dialogs, parent,
+                              QStringLiteral("导入失败。") + (reasons >= 0 ? report.mid(reasons) : QString()),
+                              QStringLiteral("失败"), MessageButtons::Ok, MessageIcon::Information);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "favorites/bookmark_transfer.h"
 
 #include <QSet>
+#include <QStringList>
+#include <QUrl>
 
 #include "common/gbk_text.h"
 #include "favorites/favorites_store.h"
@@ -42,6 +44,31 @@ QString bookmarkName(const QString& title) {
     return text::trimSpaces(text::cutToGbkBytes(title, kNameBytes));
 }
 
+bool isImportableAddress(const QString& address) {
+    const QString scheme = QUrl(address.trimmed()).scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"ftp" || scheme == u"file";
+}
+
+QString bookmarkImportReport(const BookmarkImportOutcome& outcome) {
+    QString text = QStringLiteral("共导入：") + QString::number(outcome.added) + QStringLiteral("个地址。");
+    const int skipped = outcome.duplicates + outcome.notWebAddresses + outcome.unusable;
+    if (skipped == 0) {
+        return text;
+    }
+    QStringList reasons;
+    if (outcome.duplicates > 0) {
+        reasons.append(QStringLiteral("%1个名称或地址已经存在").arg(outcome.duplicates));
+    }
+    if (outcome.notWebAddresses > 0) {
+        reasons.append(QStringLiteral("%1个不是网页地址（如 place: 查询）").arg(outcome.notWebAddresses));
+    }
+    if (outcome.unusable > 0) {
+        reasons.append(QStringLiteral("%1个缺少名称或地址，或无法保存").arg(outcome.unusable));
+    }
+    return text + QStringLiteral("\r\n跳过%1个：").arg(skipped) + reasons.join(QStringLiteral("，")) +
+           QStringLiteral("。");
+}
+
 BookmarkImportOutcome importBookmarks(FavoritesStore& store, const BookmarkFile& file,
                                       const QStringList& existingNames, const QString& fallbackCategory) {
     BookmarkImportOutcome outcome;
@@ -59,19 +86,24 @@ BookmarkImportOutcome importBookmarks(FavoritesStore& store, const BookmarkFile&
     };
     for (const BookmarkLink& link : file.links) {
         const QString name = bookmarkName(link.title);
-        if (text::removeAllSpaces(name).isEmpty() || names.contains(folded(name))) {
+        if (text::removeAllSpaces(name).isEmpty() || text::removeAllSpaces(link.address).isEmpty()) {
+            ++outcome.unusable;
             continue;
         }
-        if (text::removeAllSpaces(link.address).isEmpty() || store.countLinksWithAddress(link.address) != 0) {
+        if (!isImportableAddress(link.address)) {
+            ++outcome.notWebAddresses;
+            continue;
+        }
+        if (names.contains(folded(name)) || store.countLinksWithAddress(link.address) != 0) {
+            ++outcome.duplicates;
             continue;
         }
         const QString category = bookmarkCategory(link.folder, file.title, fallbackCategory);
-        if (!ensureCategory(category)) {
-            continue;
-        }
-        if (store.addLink(category, name, link.address)) {
+        if (ensureCategory(category) && store.addLink(category, name, link.address)) {
             names.insert(folded(name));
             ++outcome.added;
+        } else {
+            ++outcome.unusable;
         }
     }
     for (const QString& folder : file.emptyFolders) {

@@ -1,5 +1,8 @@
 #include "favorites/favorites_pane.h"
 
+#include <QApplication>
+#include <QDateTime>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -113,8 +116,14 @@ FavoritesPane::FavoritesPane(FavoritesStore& store, platform::Dialogs& dialogs, 
     connect(addButton_, &QPushButton::clicked, this, &FavoritesPane::add);
     connect(tree_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { onCurrentItemChanged(current); });
-    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (depthOf(item) == 3) {
+    // A link opens with one click, as in the browsers' bookmark panes; a double-click opens it once.
+    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const bool secondClick =
+            item == lastClicked_ && now - lastClickMs_ < QApplication::doubleClickInterval();
+        lastClicked_ = item;
+        lastClickMs_ = now;
+        if (depthOf(item) == 3 && !secondClick && tree_->currentItem() == item) {
             visit();
         }
     });
@@ -146,6 +155,7 @@ bool FavoritesPane::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FavoritesPane::rebuildTree() {
+    lastClicked_ = nullptr;
     const QIcon emptyCategory = treeImage(EmptyCategoryImage);
     const QIcon categoryWithLinks = treeImage(CategoryWithLinksImage);
     const QIcon link = treeImage(LinkImage);
@@ -231,6 +241,19 @@ void FavoritesPane::add() {
     } else {
         addCategory();
     }
+}
+
+void FavoritesPane::bookmarkCurrentPage() {
+    if (selectedDepth_ != 2 && selectedDepth_ != 3) {
+        const QStringList categories = store_.listCategories();
+        if (categories.isEmpty()) {
+            platform::showMessage(dialogs_, window(), QStringLiteral("请先添加一个目录分类。"),
+                                  QStringLiteral("提示"), MessageButtons::Ok, MessageIcon::Information);
+            return;
+        }
+        currentCategory_ = categories.first();
+    }
+    showBookmarkDialog(false);
 }
 
 void FavoritesPane::addCategory() {

@@ -55,8 +55,11 @@ public:
     QSize sizeHint() const override;
 
 public slots:
-    void add();              // "添加..." and the menu's "添加"
-    void visit();            // "访问网页" and a double-click on a link
+    void add();    // "添加..." and the menu's "添加"
+    void visit();  // "访问网页" and a click on a link
+    // Ctrl+D: the bookmark dialog for the current page, into the selected category (the first one when
+    // none is selected).
+    void bookmarkCurrentPage();
     void modify();           // "修改"
     void remove();           // "删除"
     void startImport();      // a press on "导入收藏夹"
@@ -94,6 +97,9 @@ private:
     QStringList linkNames_;
     int selectedDepth_ = 0;
     QString currentCategory_;
+    // The last link opened by a click, and when: the second click of a double-click opens nothing more.
+    QTreeWidgetItem* lastClicked_ = nullptr;
+    qint64 lastClickMs_ = 0;
 };
 
 }  // namespace qg::favorites

@@ -213,6 +213,37 @@ TEST_F(BookmarkImportTest, SkipsWhatTheBookmarkDialogRefusesAndCutsToTheColumns)
     EXPECT_EQ(links(), expected);
 }
 
+TEST_F(BookmarkImportTest, OnlyWebAndFileAddressesBecomeFavouritesAndTheSkipsAreCounted) {
+    ASSERT_TRUE(f.store.addCategory("Old"));
+    ASSERT_TRUE(f.store.addLink("Old", "Known", "http://known.example/"));
+    BookmarkFile file;
+    file.links = {
+        {"Firefox", "Most Visited", "place:sort=8&maxResults=10"},
+        {"Firefox", "Recent Tags", "PLACE:type=6&sort=14"},
+        {"Firefox", "Bookmarklet", "javascript:alert(1)"},
+        {"Firefox", "Data", "data:text/html,<b>x</b>"},
+        {"Firefox", "Web", "https://web.example/"},
+        {"Firefox", "Plain", "HTTP://plain.example/"},
+        {"Firefox", "Files", "ftp://files.example/pub/"},
+        {"Firefox", "Local", "file:///home/u/notes.html"},
+        {"Firefox", "Again", "http://known.example/"},  // address stored
+        {"Firefox", "Known", "http://other.example/"},  // name stored
+        {"Firefox", "  ", "http://blank.example/"},     // no name
+    };
+    const BookmarkImportOutcome outcome = importBookmarks(f.store, file, {"Known"}, "fallback");
+    EXPECT_TRUE(outcome.committed);
+    EXPECT_EQ(outcome.added, 4);
+    EXPECT_EQ(outcome.notWebAddresses, 4);
+    EXPECT_EQ(outcome.duplicates, 2);
+    EXPECT_EQ(outcome.unusable, 1);
+    for (const StoredLink& link : links()) {
+        EXPECT_TRUE(isImportableAddress(link.address)) << link.address.toStdString();
+    }
+    EXPECT_EQ(bookmarkImportReport(outcome),
+              u8("共导入：4个地址。\r\n跳过7个：2个名称或地址已经存在，4个不是网页地址（如 place: 查询），"
+                 "1个缺少名称或地址，或无法保存。"));
+}
+
 TEST_F(BookmarkImportTest, NothingNewRollsEverythingBack) {
     ASSERT_TRUE(f.store.addCategory("Old"));
     ASSERT_TRUE(f.store.addLink("Old", "Known", "http://known.example/"));

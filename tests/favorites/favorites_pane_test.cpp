@@ -90,6 +90,34 @@ TEST_F(PaneTest, AddOnTheRootAsksForACategoryNameWithoutSpaces) {
     EXPECT_EQ(qg::testing::storedCategoryRows(h.fixture.databasePath()), QStringList{"MyNews"});
 }
 
+TEST_F(PaneTest, OneClickOnALinkVisitsItAndACategoryNot) {
+    addSampleFavorites();
+    h.select(h.node({u8("新闻")}));
+    EXPECT_TRUE(h.host.opened.isEmpty());
+    QTreeWidgetItem* sina = h.node({u8("新闻"), "Sina"});
+    h.pane().categoryTree()->expandItem(sina->parent());
+    h.processEvents();
+    h.pane().categoryTree()->scrollToItem(sina);
+    QTest::mouseClick(h.pane().categoryTree()->viewport(), Qt::LeftButton, {},
+                      h.pane().categoryTree()->visualItemRect(sina).center());
+    EXPECT_EQ(h.host.opened, QStringList{"http://sina.example/"});
+}
+
+TEST_F(PaneTest, CtrlDOpensTheBookmarkDialogForTheCurrentPage) {
+    addSampleFavorites();
+    h.host.pageTitle = u8("维基百科");
+    h.host.pageUrl = "http://zh.wikipedia.example/";
+    // Nothing selected: the first category takes it.
+    h.dialogs.messageAnswers.enqueue(MessageAnswer::Ok);  // "是否保存？"
+    const auto steps = [&](BookmarkDialog& dialog) {
+        EXPECT_EQ(dialog.titleEdit()->text(), u8("维基百科"));
+        EXPECT_EQ(dialog.addressEdit()->text(), "http://zh.wikipedia.example/");
+        dialog.okButton()->click();
+    };
+    ASSERT_TRUE(h.withBookmarkDialog([&] { h.pane().bookmarkCurrentPage(); }, steps));
+    EXPECT_EQ(h.links().last(), (StoredLink{"Empty", u8("维基百科"), "http://zh.wikipedia.example/", 0}));
+}
+
 TEST_F(PaneTest, DoubleClickingALinkVisitsItAndACategoryNot) {
     addSampleFavorites();
     h.doubleClick(h.node({u8("新闻")}));
