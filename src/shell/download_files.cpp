@@ -9,9 +9,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/disk_sync.h"
+
 namespace qg::shell {
 
 namespace {
+
+PlacedFile renameIntoPlace(const QString& partialPath, const QString& finalPath, bool replace);
 
 constexpr int kMaxNumberedNames = 10000;
 
@@ -90,6 +94,18 @@ QString partialPathFor(const QString& finalPath) {
 }
 
 PlacedFile moveIntoPlace(const QString& partialPath, const QString& finalPath, bool replace) {
+    // The bytes are on the disk before the name says the file is complete, and the new name after.
+    platform::syncToDisk(partialPath);
+    const PlacedFile placed = renameIntoPlace(partialPath, finalPath, replace);
+    if (!placed.path.isEmpty()) {
+        platform::syncToDisk(QFileInfo(placed.path).absolutePath());
+    }
+    return placed;
+}
+
+namespace {
+
+PlacedFile renameIntoPlace(const QString& partialPath, const QString& finalPath, bool replace) {
     const QByteArray from = QFile::encodeName(partialPath);
     if (replace) {
         if (std::rename(from.constData(), QFile::encodeName(finalPath).constData()) == 0) {
@@ -110,5 +126,7 @@ PlacedFile moveIntoPlace(const QString& partialPath, const QString& finalPath, b
     }
     return {{}, systemReason(EEXIST)};
 }
+
+}  // namespace
 
 }  // namespace qg::shell

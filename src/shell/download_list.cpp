@@ -44,6 +44,9 @@ DownloadList::DownloadList(Downloads& downloads, QWidget* window)
     connect(open_, &QPushButton::clicked, this, [this] { downloads_.open(selectedIndex()); });
     connect(openFolder_, &QPushButton::clicked, this, [this] { downloads_.openFolder(selectedIndex()); });
     connect(rows_, &QTreeWidget::itemSelectionChanged, this, &DownloadList::updateButtons);
+    // A double-click opens the finished file.
+    connect(rows_, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* row) { downloads_.open(rows_->indexOfTopLevelItem(row)); });
     connect(&downloads_, &Downloads::entryChanged, this, &DownloadList::refresh);
     for (int i = 0; i < downloads_.entries().size(); ++i) {
         refresh(i);

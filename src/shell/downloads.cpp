@@ -1,15 +1,20 @@
 #include "shell/downloads.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <utility>
 
+#include "platform/atomic_file.h"
 #include "shell/download_files.h"
 #include "shell/download_list.h"
 
@@ -22,12 +27,56 @@ QString percent(qint64 received, qint64 total) {
                      : QString::number(received / 1024) + "KB";
 }
 
+QString bytesText(qint64 bytes) {
+    if (bytes >= 1024 * 1024) {
+        return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / (1024 * 1024), 0, 'f', 1);
+    }
+    return QStringLiteral("%1 KB").arg(bytes / 1024);
+}
+
+// Speed since the download began and the time left at that speed, once there is something to tell.
+QString speedAndTimeLeft(const Downloads::Entry& entry) {
+    const qint64 elapsedMs = entry.nowMs - entry.startedMs;
+    if (entry.startedMs == 0 || elapsedMs < 500 || entry.received <= 0) {
+        return {};
+    }
+    const qint64 perSecond = entry.received * 1000 / elapsedMs;
+    QString text = QStringLiteral("，%1/秒").arg(bytesText(perSecond));
+    if (entry.total > entry.received && perSecond > 0) {
+        const qint64 seconds = (entry.total - entry.received + perSecond - 1) / perSecond;
+        text += seconds >= 3600 ? QStringLiteral("，剩余约 %1:%2:%3")
+                                      .arg(seconds / 3600)
+                                      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                      .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                                : QStringLiteral("，剩余约 %1:%2")
+                                      .arg(seconds / 60)
+                                      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    }
+    return text;
+}
+
+// The files a download cut off by a crash leaves: the engine writes to "<partial>.download" and renames it
+// to the partial name when the last byte is in.
+QStringList leftoverFiles(const QString& partialPath) {
+    QStringList files;
+    if (partialPath.isEmpty()) {
+        return files;
+    }
+    for (const QString& file : {partialPath, partialPath + QStringLiteral(".download")}) {
+        if (QFileInfo::exists(file)) {
+            files.append(file);
+        }
+    }
+    return files;
+}
+
 }  // namespace
 
 QString downloadStateText(const Downloads::Entry& entry) {
     switch (entry.state) {
         case Downloads::State::Running:
-            return QStringLiteral("正在下载 %1").arg(percent(entry.received, entry.total));
+            return QStringLiteral("正在下载 %1").arg(percent(entry.received, entry.total)) +
+                   speedAndTimeLeft(entry);
         case Downloads::State::Completed:
             return QStringLiteral("已完成");
         case Downloads::State::Cancelled:
@@ -39,12 +88,14 @@ QString downloadStateText(const Downloads::Entry& entry) {
 }
 
 Downloads::Downloads(QWebEngineProfile* profile, platform::Dialogs& dialogs, QWidget* window,
-                     QWidget* statusBar, const QRect& buttonRect)
+                     QWidget* statusBar, const QRect& buttonRect, const QString& recordPath)
     : QObject(window),
       dialogs_(dialogs),
       window_(window),
       button_(new QToolButton(statusBar)),
-      folder_(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)) {
+      folder_(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)),
+      profile_(profile),
+      recordPath_(recordPath) {
     button_->setObjectName(QStringLiteral("下载进度"));
     button_->setGeometry(buttonRect);
     button_->setAutoRaise(true);
@@ -52,6 +103,76 @@ Downloads::Downloads(QWebEngineProfile* profile, platform::Dialogs& dialogs, QWi
     button_->hide();
     connect(button_, &QToolButton::clicked, this, &Downloads::showList);
     connect(profile, &QWebEngineProfile::downloadRequested, this, &Downloads::onRequested);
+
+    QFile record(recordPath_);
+    if (record.open(QIODevice::ReadOnly)) {
+        for (const RecordedDownload& earlier : readDownloadRecord(record.readAll())) {
+            if (earlier.state != State::Running) {
+                Entry entry;
+                entry.url = earlier.url;
+                entry.path = earlier.path;
+                entry.state = earlier.state;
+                entry.reason = earlier.reason;
+                entry.received = earlier.received;
+                entry.total = earlier.total;
+                entries_.append(entry);
+            } else if (!leftoverFiles(earlier.partialPath).isEmpty()) {
+                leftBehind_.append(earlier);
+            }
+        }
+    }
+    showProgress();
+}
+
+void Downloads::offerLeftBehind() {
+    const QList<RecordedDownload> left = std::exchange(leftBehind_, {});
+    if (left.isEmpty()) {
+        return;
+    }
+    QStringList names;
+    for (const RecordedDownload& download : left) {
+        names.append(QDir::toNativeSeparators(download.path));
+    }
+    const platform::MessageAnswer answer = platform::showMessage(
+        dialogs_, window_,
+        QStringLiteral("上次浏览器没有正常关闭，有 %1 个下载没有完成：\n%2\n\n是否重新下载？"
+                       "选“否”删除这些未完成的文件。")
+            .arg(left.size())
+            .arg(names.join(u'\n')),
+        QStringLiteral("未完成的下载"), platform::MessageButtons::YesNo, platform::MessageIcon::Question);
+    for (const RecordedDownload& download : left) {
+        for (const QString& file : leftoverFiles(download.partialPath)) {
+            QFile::remove(file);
+        }
+        if (answer == platform::MessageAnswer::Yes && !download.url.isEmpty()) {
+            resumed_.append({download.url, download.path});
+            if (resumePage_ == nullptr) {
+                resumePage_ = new QWebEnginePage(profile_, this);
+            }
+            resumePage_->download(QUrl(download.url));
+        } else {
+            Entry entry;
+            entry.url = download.url;
+            entry.path = download.path;
+            entry.state = State::Cancelled;
+            entry.reason = QStringLiteral("未完成的文件已删除");
+            entries_.append(entry);
+            emit entryChanged(static_cast<int>(entries_.size()) - 1);
+        }
+    }
+    showProgress();
+    saveRecord();
+}
+
+void Downloads::saveRecord() const {
+    QList<RecordedDownload> rows;
+    for (const Entry& entry : entries_) {
+        rows.append({entry.url, entry.path, entry.partialPath, entry.state, entry.reason, entry.received,
+                     entry.total});
+    }
+    // A record that cannot be written costs the list of a later run, never a download.
+    QDir().mkpath(QFileInfo(recordPath_).absolutePath());
+    platform::writeFileAtomically(recordPath_, writeDownloadRecord(rows));
 }
 
 Downloads::~Downloads() {
@@ -63,30 +184,46 @@ Downloads::~Downloads() {
                 entry.request->cancel();
             }
             QFile::remove(entry.partialPath);
+            entry.state = State::Cancelled;
         }
     }
+    saveRecord();
 }
 
 void Downloads::onRequested(QWebEngineDownloadRequest* request) {
     if (request->isSavePageDownload() || request->state() != QWebEngineDownloadRequest::DownloadRequested) {
         return;  // 另存为 saves pages itself
     }
-    platform::FileDialogRequest dialog;
-    dialog.title = QStringLiteral("保存文件");
-    dialog.folder = QDir(folder_).filePath(request->downloadFileName());
-    dialog.filter = QStringLiteral("所有文件 (*)");
-    const QString chosen = dialogs_.chooseSaveFile(window_, dialog);
+    QString chosen;
+    bool asked = false;
+    for (qsizetype i = 0; i < resumed_.size(); ++i) {
+        if (QUrl(resumed_.at(i).url) == request->url()) {
+            chosen = resumed_.takeAt(i).path;
+            break;
+        }
+    }
     if (chosen.isEmpty()) {
-        request->cancel();
-        return;
+        platform::FileDialogRequest dialog;
+        dialog.title = QStringLiteral("保存文件");
+        dialog.folder = QDir(folder_).filePath(request->downloadFileName());
+        dialog.filter = QStringLiteral("所有文件 (*)");
+        chosen = dialogs_.chooseSaveFile(window_, dialog);
+        if (chosen.isEmpty()) {
+            request->cancel();
+            return;
+        }
+        folder_ = QFileInfo(chosen).absolutePath();
+        asked = true;
     }
     const QFileInfo target(chosen);
-    folder_ = target.absolutePath();
     Entry entry;
     entry.request = request;
+    entry.url = request->url().toString();
+    entry.startedMs = QDateTime::currentMSecsSinceEpoch();
+    entry.nowMs = entry.startedMs;
     entry.path = target.absoluteFilePath();
     // The dialog asked before a file of that name is replaced.
-    entry.replace = target.exists();
+    entry.replace = asked && target.exists();
     entry.partialPath = partialPathFor(entry.path);
     entry.total = request->totalBytes();
     const QFileInfo partial(entry.partialPath);
@@ -99,6 +236,7 @@ void Downloads::onRequested(QWebEngineDownloadRequest* request) {
     entries_.append(entry);
     request->accept();
     showProgress();
+    saveRecord();
     emit entryChanged(static_cast<int>(entries_.size()) - 1);
 }
 
@@ -118,6 +256,7 @@ void Downloads::onProgress(QWebEngineDownloadRequest* request) {
     }
     entries_[i].received = request->receivedBytes();
     entries_[i].total = request->totalBytes();
+    entries_[i].nowMs = QDateTime::currentMSecsSinceEpoch();
     showProgress();
     emit entryChanged(i);
 }
@@ -147,10 +286,14 @@ void Downloads::onFinished(QWebEngineDownloadRequest* request) {
         QFile::remove(entry.partialPath);
     }
     showProgress();
+    saveRecord();
     emit entryChanged(i);
 }
 
 void Downloads::showProgress() {
+    if (button_ == nullptr) {
+        return;  // the window is going
+    }
     int running = 0;
     qint64 received = 0;
     qint64 total = 0;
@@ -193,9 +336,24 @@ void Downloads::openFolder(int index) const {
     }
 }
 
+QToolButton* Downloads::progressButton() const {
+    return button_;
+}
+
 void Downloads::showList() {
     if (list_ == nullptr) {
         list_ = new DownloadList(*this, window_);
+    }
+    // Within the screen of the window, whatever its size and scale.
+    if (QScreen* screen = window_->screen()) {
+        const QRect room = screen->availableGeometry();
+        QRect frame(list_->pos(), list_->size().boundedTo(room.size() * 9 / 10));
+        if (!list_->isVisible()) {
+            frame.moveCenter(window_->frameGeometry().center());
+        }
+        frame.moveLeft(qBound(room.left(), frame.left(), room.right() - frame.width()));
+        frame.moveTop(qBound(room.top(), frame.top(), room.bottom() - frame.height()));
+        list_->setGeometry(frame);
     }
     list_->show();
     list_->raise();

@@ -6,9 +6,11 @@
 #include <QString>
 
 #include "platform/dialogs.h"
+#include "shell/download_record.h"
 
 class QToolButton;
 class QWebEngineDownloadRequest;
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWidget;
 
@@ -18,28 +20,36 @@ class DownloadList;
 
 // Files that pages hand over for saving: a save dialog (the last folder remembered, the user's Downloads
 // folder at first), the file written under a name of its own while it runs and moved to the chosen name when
-// complete, progress on a button of the status bar that opens the downloads list.
+// complete, progress on a button of the status bar that opens the downloads list. The list is kept in a
+// record file: it survives a restart, and downloads that a crash cut off are offered again at the next start.
 class Downloads : public QObject {
     Q_OBJECT
 public:
-    enum class State { Running, Completed, Cancelled, Failed };
+    using State = RecordedDownload::State;
     struct Entry {
         QPointer<QWebEngineDownloadRequest> request;
+        QString url;
         QString path;  // the chosen file; where it ended up once completed
         QString partialPath;
         bool replace = false;  // the user agreed in the dialog to replace a file of that name
         State state = State::Running;
         qint64 received = 0;
-        qint64 total = -1;  // unknown
-        QString reason;     // why it failed
+        qint64 total = -1;     // unknown
+        QString reason;        // why it failed
+        qint64 startedMs = 0;  // when it began (ms since the epoch); 0 for downloads of earlier runs
+        qint64 nowMs = 0;      // when received was last counted
     };
 
     // The progress button is made in statusBar at buttonRect.
+    // recordPath is the record file; the downloads of earlier runs are read from it here.
     Downloads(QWebEngineProfile* profile, platform::Dialogs& dialogs, QWidget* window, QWidget* statusBar,
-              const QRect& buttonRect);
+              const QRect& buttonRect, const QString& recordPath);
     ~Downloads() override;
 
     const QList<Entry>& entries() const { return entries_; }
+    // Downloads that an earlier run left unfinished (it ended without closing), their partial files still
+    // there: asks whether to download them again, into the same files, or to remove the partial files.
+    void offerLeftBehind();
     void cancel(int index);
     // Opens the finished file, or its folder, with the desktop's program.
     void open(int index) const;
@@ -47,7 +57,7 @@ public:
     // The downloads list, built on first use.
     void showList();
     DownloadList* list() const { return list_; }
-    QToolButton* progressButton() const { return button_; }
+    QToolButton* progressButton() const;
     QString folder() const { return folder_; }
 
 signals:
@@ -60,12 +70,24 @@ private:
     void onFinished(QWebEngineDownloadRequest* request);
     int indexOf(const QWebEngineDownloadRequest* request) const;
     void showProgress();
+    void saveRecord() const;
+    // A download whose address is here goes to the file given, without asking.
+    struct Resumed {
+        QString url;
+        QString path;
+    };
 
     platform::Dialogs& dialogs_;
     QWidget* window_;
-    QToolButton* button_;
+    // Goes with the status bar, which the window may destroy before this object.
+    QPointer<QToolButton> button_;
     QString folder_;
+    QWebEngineProfile* profile_;
     QList<Entry> entries_;
+    QList<RecordedDownload> leftBehind_;
+    QList<Resumed> resumed_;
+    QWebEnginePage* resumePage_ = nullptr;
+    QString recordPath_;
     DownloadList* list_ = nullptr;
 };
 

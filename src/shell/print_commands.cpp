@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QWebEngineView>
 
+#include "platform/usual_permissions.h"
 #include "shell/browser_view.h"
 #include "shell/main_window.h"
 #include "shell/tab_manager.h"
@@ -52,7 +53,13 @@ void PrintCommands::print() {
     if (target.outputFormat() == QPrinter::PdfFormat && !target.outputFileName().isEmpty()) {
         connect(
             view, &QWebEngineView::pdfPrintingFinished, this,
-            [this](const QString&, bool ok) { onPrinted(ok); }, Qt::SingleShotConnection);
+            [this](const QString& file, bool ok) {
+                if (ok) {
+                    platform::giveUsualPermissions(file);  // the engine writes it owner-only
+                }
+                onPrinted(ok);
+            },
+            Qt::SingleShotConnection);
         view->printToPdf(target.outputFileName(), target.pageLayout(), target.pageRanges());
     } else {
         connect(view, &QWebEngineView::printFinished, this, &PrintCommands::onPrinted,

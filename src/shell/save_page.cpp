@@ -8,6 +8,7 @@
 #include <QWebEngineProfile>
 
 #include "platform/dialogs.h"
+#include "platform/usual_permissions.h"
 #include "shell/browser_view.h"
 #include "shell/main_window.h"
 #include "shell/tab_manager.h"
@@ -87,7 +88,17 @@ void SavePageCommand::watch(QWebEngineDownloadRequest* download) {
         }
         const QString path = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
         const bool ok = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
-        if (!ok) {
+        if (ok) {
+            // The engine writes the page (and the folder of its parts) owner-only; it is a document of the
+            // user like any other.
+            platform::giveUsualPermissions(path);
+            const QFileInfo saved(path);
+            const QString parts = saved.dir().filePath(saved.completeBaseName() + QStringLiteral("_files"));
+            if (download->savePageFormat() == QWebEngineDownloadRequest::CompleteHtmlSaveFormat &&
+                QFileInfo(parts).isDir()) {
+                platform::giveUsualPermissions(parts);
+            }
+        } else {
             platform::showMessage(
                 dialogs_, &window_, QStringLiteral("网页未能保存：%1").arg(download->interruptReasonString()),
                 QStringLiteral("另存为"), platform::MessageButtons::Ok, platform::MessageIcon::Warning);

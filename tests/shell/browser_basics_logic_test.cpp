@@ -9,6 +9,7 @@
 #include <QTranslator>
 
 #include "shell/download_files.h"
+#include "shell/download_record.h"
 #include "shell/popup_tally.h"
 #include "shell/qt_translations.h"
 #include "shell/session_file.h"
@@ -176,6 +177,44 @@ TEST(SessionFile, WrittenWholeAndReadBackAndAMissingFileIsNone) {
     ASSERT_TRUE(writeSession(path, {"http://c.example/"}));
     EXPECT_EQ(readLeftBehindSession(path), QStringList({"http://c.example/"}));
     EXPECT_FALSE(writeSession(QDir(dir.path()).filePath("gone/session.txt"), {"http://a.example/"}));
+}
+
+// ---- Download record ------------------------------------------------------------------------------------
+
+TEST(DownloadRecord, EveryStateAndTextComesBackAsWritten) {
+    using State = RecordedDownload::State;
+    const QList<RecordedDownload> written = {
+        {"http://a.example/f.zip?x=1&y=2",
+         "/home/u/下载/报告.zip",
+         "/home/u/下载/报告.zip.part",
+         State::Running,
+         {},
+         65536,
+         262144},
+        {"http://a.example/g", "/tmp/g", {}, State::Completed, {}, 10, 10},
+        {"http://a.example/h", "/tmp/h", "/tmp/h.part", State::Cancelled, {}, 0, -1},
+        {"http://a.example/i", "/tmp/i", "/tmp/i.part", State::Failed, QStringLiteral("网络错误"), 5,
+         6000000000},
+    };
+    const QList<RecordedDownload> read = readDownloadRecord(writeDownloadRecord(written));
+    ASSERT_EQ(read.size(), written.size());
+    for (int i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(read[i].url, written[i].url) << i;
+        EXPECT_EQ(read[i].path, written[i].path) << i;
+        EXPECT_EQ(read[i].partialPath, written[i].partialPath) << i;
+        EXPECT_EQ(read[i].state, written[i].state) << i;
+        EXPECT_EQ(read[i].reason, written[i].reason) << i;
+        EXPECT_EQ(read[i].received, written[i].received) << i;
+        EXPECT_EQ(read[i].total, written[i].total) << i;
+    }
+}
+
+TEST(DownloadRecord, WhatIsNoRecordHoldsNoDownloads) {
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("garbage"), QByteArray("[1,2]"),
+                                    QByteArray(R"({"downloads":[{"url":"x"}]})"),
+                                    QByteArray(R"({"downloads":[{"path":"/tmp/a","state":"exploded"}]})")}) {
+        EXPECT_TRUE(readDownloadRecord(bytes).isEmpty()) << bytes.toStdString();
+    }
 }
 
 // ---- Qt's own texts ------------------------------------------------------------------------------------
