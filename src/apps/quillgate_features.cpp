@@ -1,6 +1,7 @@
 #include "apps/quillgate_features.h"
 
 #include <QAction>
+#include <QShortcut>
 
 #include "accounts/account_bar.h"
 #include "accounts/site_accounts_feature.h"
@@ -37,6 +38,13 @@ QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::Favor
     if (favorites != nullptr) {
         favorites_ = std::make_unique<FavoritesParticipant>(*favorites, window);
         window.addParticipant(*favorites_);
+        // Ctrl+D: the bookmark dialog for the page looked at, as in every browser.
+        auto* bookmark = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), &window);
+        QObject::connect(bookmark, &QShortcut::activated, &window, [favorites] {
+            if (favorites::FavoritesPane* pane = favorites->pane()) {
+                pane->bookmarkCurrentPage();
+            }
+        });
     }
     pageCommands_ = std::make_unique<shell::PageCommands>(context);
     moduleRunner_ = std::make_unique<modules::ModuleRunnerFeature>(window, currentModule_);

@@ -19,6 +19,10 @@ struct MessageRequest {
     QString title;  // empty: the program's own caption
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
+    // A check box under the text ("不再询问", say) when not empty; its state when the box closed goes to
+    // checkBoxChecked.
+    QString checkBoxText;
+    bool* checkBoxChecked = nullptr;
 };
 
 struct FileDialogRequest {

@@ -1,6 +1,7 @@
 #include "platform/qt_dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -74,7 +75,14 @@ MessageAnswer QtDialogs::showMessage(QWidget* parent, const MessageRequest& requ
                     parent);
     // Messages quote what users and pages typed (patterns, names, addresses): never read as markup.
     box.setTextFormat(Qt::PlainText);
-    return answerOf(box.exec(), request.buttons);
+    if (!request.checkBoxText.isEmpty()) {
+        box.setCheckBox(new QCheckBox(request.checkBoxText, &box));
+    }
+    const MessageAnswer answer = answerOf(box.exec(), request.buttons);
+    if (request.checkBoxChecked != nullptr) {
+        *request.checkBoxChecked = box.checkBox() != nullptr && box.checkBox()->isChecked();
+    }
+    return answer;
 }
 
 std::optional<QString> QtDialogs::askText(QWidget* parent, const QString& prompt, const QString& title,

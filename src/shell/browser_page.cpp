@@ -20,6 +20,10 @@ void QuillgateWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel le
                   qPrintable(message.mid(pageScriptConsoleMark().size())), qPrintable(source), line);
         return;
     }
+    if (message == kPopUpBlockedLine) {
+        emit popUpBlocked();
+        return;
+    }
     // The page's own console is the page's business, as in any browser.
 }
 

@@ -12,12 +12,19 @@ namespace qg::shell {
 // run of the program, so pages cannot forge it.
 QString pageScriptConsoleMark();
 
+// The console line by which a page's world says that a pop-up of the page was kept from opening.
+inline const QString kPopUpBlockedLine = QStringLiteral("quillgate: pop-up blocked");
+
 // The engine page of every browser of the program. Faults that the page script library reports on the
 // console are the program's own: they go to the log as critical messages.
 class QuillgateWebPage : public QWebEnginePage {
     Q_OBJECT
 public:
     using QWebEnginePage::QWebEnginePage;
+
+signals:
+    // The browser kept a pop-up of this page (or one of its frames) from opening.
+    void popUpBlocked();
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,

@@ -54,6 +54,15 @@ void installPageScripts(QWebEnginePage* page) {
             script.setRunsOnSubFrames(true);
             made.append(script);
         }
+        // The pop-up report lives in the page's world: the library's world has a window.open of its own.
+        QWebEngineScript popups;
+        popups.setName(QStringLiteral("quillgate-popups"));
+        popups.setSourceCode(resourceText(QStringLiteral(":/quillgate/page_scripts/popups.js"))
+                                 .replace(QStringLiteral("@QG_POPUP_BLOCKED@"), kPopUpBlockedLine));
+        popups.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        popups.setWorldId(QWebEngineScript::MainWorld);
+        popups.setRunsOnSubFrames(true);
+        made.append(popups);
         return made;
     }();
     // Scripts of one injection point run in the order they were inserted.

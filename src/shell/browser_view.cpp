@@ -42,9 +42,13 @@ BrowserView::BrowserView(QWebEngineProfile* profile, QWidget* parent) : QWebEngi
     connect(page, &QWebEnginePage::loadFinished, this,
             [this] { emit statusTextChange(QStringLiteral("完成")); });
     connect(page, &QWebEnginePage::newWindowRequested, this, &BrowserView::newWindowRequested);
+    connect(page, &QuillgateWebPage::popUpBlocked, this, &BrowserView::popUpBlocked);
     // url() keeps the previous address (or none) until the new page answers.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         loadingUrl_ = info.status() == QWebEngineLoadingInfo::LoadStartedStatus ? info.url() : QUrl();
+        if (!loadingUrl_.isEmpty()) {
+            requested_ = loadingUrl_.toString();
+        }
     });
 
     for (QObject* child : children()) {
@@ -68,10 +72,18 @@ QString BrowserView::locationName() const {
     return url().isEmpty() ? QString() : title();
 }
 
+bool BrowserView::isBlank() const {
+    const auto blank = [](const QString& address) {
+        return address.isEmpty() || address == QStringLiteral("about:blank");
+    };
+    return blank(addressInUse()) && blank(requested_);
+}
+
 void BrowserView::navigate(const QString& address) {
     if (address.isEmpty()) {
         return;
     }
+    requested_ = address;
     load(QUrl::fromUserInput(address));
 }
 

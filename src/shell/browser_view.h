@@ -43,6 +43,9 @@ public:
     // The same as an address, every character exactly as the page has it (escapes kept as they are).
     QUrl urlInUse() const;
 
+    // Shows nothing and has been asked for nothing else: a new blank tab's browser.
+    bool isBlank() const;
+
     // Loads an address as a user types it: the scheme is completed when missing; empty text loads nothing.
     void navigate(const QString& address);
 
@@ -56,6 +59,8 @@ signals:
     void statusTextChange(const QString& text);
     // The left mouse button was pressed inside the page.
     void pagePressed();
+    // The browser kept a pop-up of the page from opening (the page was told it did not open).
+    void popUpBlocked();
     // The page asks for a new window; a receiver may open it in a page of its choice.
     void newWindowRequested(QWebEngineNewWindowRequest& request);
 
@@ -68,6 +73,8 @@ private:
 
     BrowserPage* browserPage_ = nullptr;
     QUrl loadingUrl_;
+    // The address last asked for, by navigate or by a load that began.
+    QString requested_;
 };
 
 }  // namespace qg::shell

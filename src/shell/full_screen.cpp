@@ -1,6 +1,9 @@
 #include "shell/full_screen.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
 
 #include "shell/browser_view.h"
 #include "shell/main_window.h"
@@ -25,20 +28,46 @@ FullScreen::FullScreen(MainWindow& window, QObject* parent) : QObject(parent), w
     // The check mark turns with every press; the handler follows it.
     connect(item, &QAction::triggered, this, &FullScreen::onTriggered);
     item->setEnabled(true);
+    // The key also works while the menu bar is hidden.
+    window.addAction(item);
+}
+
+FullScreen::~FullScreen() {
+    qApp->removeEventFilter(this);
 }
 
 void FullScreen::onTriggered(bool checked) {
     if (checked) {
-        BrowserView* browser = window_.tabs().selectedBrowser();
-        if (browser == nullptr) {
-            return;
-        }
-        QWidget* client = window_.centralWidget();
-        moveInto(browser, client, QRect(0, 0, client->width(), browser->height()));
-        browser->raise();
-        moved_ = browser;
+        enter();
+    } else {
+        leave();
+    }
+}
+
+void FullScreen::enter() {
+    BrowserView* browser = window_.tabs().selectedBrowser();
+    if (browser == nullptr) {
+        window_.menu().fullScreen->setChecked(false);
         return;
     }
+    QWidget* client = window_.centralWidget();
+    moveInto(browser, client, client->rect());
+    browser->raise();
+    moved_ = browser;
+    client->installEventFilter(this);
+    qApp->installEventFilter(this);
+    menuBarWasVisible_ = !window_.menuBar()->isHidden();
+    window_.menuBar()->hide();
+    stateBefore_ = window_.windowState();
+    window_.setWindowState(stateBefore_ | Qt::WindowFullScreen);
+}
+
+void FullScreen::leave() {
+    QWidget* client = window_.centralWidget();
+    client->removeEventFilter(this);
+    qApp->removeEventFilter(this);
+    window_.setWindowState(stateBefore_ & ~Qt::WindowFullScreen);
+    window_.menuBar()->setVisible(menuBarWasVisible_);
     // A browser whose tab was closed meanwhile is gone; there is nothing to put back.
     if (BrowserView* browser = moved_) {
         const TabManager& tabs = window_.tabs();
@@ -47,6 +76,21 @@ void FullScreen::onTriggered(bool checked) {
         browser->lower();
     }
     moved_ = nullptr;
+}
+
+bool FullScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_.centralWidget() && event->type() == QEvent::Resize && moved_ != nullptr) {
+        moved_->setGeometry(window_.centralWidget()->rect());
+    }
+    if (event->type() == QEvent::KeyPress && window_.isActiveWindow()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            // Esc leaves full screen before it reaches the page.
+            window_.menu().fullScreen->trigger();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace qg::shell

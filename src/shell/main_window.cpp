@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QOpenGLWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -20,7 +22,10 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <memory>
 
+#include "platform/app_paths.h"
 #include "shell/banner_box.h"
 #include "shell/browser_profile.h"
 #include "shell/browser_view.h"
@@ -58,7 +63,12 @@ MainWindow::MainWindow(platform::Dialogs& dialogs, ShellOptions options, QWidget
       hotKeys_(new HotKeyDispatcher(dialogs, this, this)) {
     setWindowTitle(QStringLiteral("- Quillgate"));
     move(0, 0);
-    resize(1024, 770);
+    // The design's size, less where the screen is smaller (a scale factor of 2 halves it).
+    QSize size(1024, 770);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size());
+    }
+    resize(size);
 
     menu_ = MainMenu::build(menuBar());
     client_ = new QWidget(this);
@@ -116,6 +126,9 @@ void MainWindow::buildTabArea(QWidget* client) {
     connect(tabs_, &TabManager::currentTabChanged, this, &MainWindow::onTabChanged);
     connect(tabs_, &TabManager::tabClosed, this, [this](const QString& url) { history_->addItem(url); });
     connect(tabs_, &TabManager::relayoutRequested, this, &MainWindow::relayout);
+    connect(tabs_, &TabManager::refusedWhileTold, this, [this](int count) {
+        showStatusText(QStringLiteral("程序限制最多打开15个窗口：另有 %1 个网页没有打开").arg(count));
+    });
     session_ = new SessionKeeper(*tabs_, dialogs_, this, sessionFilePath());
 
     favoritesFrame_ = named(new QFrame(strip), "外形框1", QRect(0, 24, 256, 650));
@@ -136,6 +149,10 @@ void MainWindow::buildTabArea(QWidget* client) {
     rightBrowser_->hide();
     connect(rightBrowser_, &BrowserView::newWindowRequested, this, &MainWindow::onNewWindowRight);
     connect(rightBrowser_, &BrowserView::downloadBegin, this, &MainWindow::onDownloadBeginRight);
+    connect(rightBrowser_, &BrowserView::downloadBegin, this,
+            [this] { popups_.pageLoadStarted(rightBrowser_); });
+    connect(rightBrowser_, &BrowserView::popUpBlocked, this,
+            [this] { showStatusText(PopupTally::statusText(popups_.block(rightBrowser_))); });
     connect(rightBrowser_, &BrowserView::pagePressed, this,
             [this] { setTarget(Side::Right, rightBrowser_); });
 }
@@ -188,8 +205,7 @@ void MainWindow::buildStandardToolbar(QWidget* client) {
     // The tab commands belong to the shell; the page commands are a feature of their own.
     toolbar_.favorites->setCheckable(true);
     connect(toolbar_.favorites, &QAction::toggled, this, &MainWindow::setFavoritesPaneVisible);
-    connect(toolbar_.newBlankPage, &QAction::triggered, this,
-            [this] { openInNewTab(QStringLiteral("about:blank")); });
+    connect(toolbar_.newBlankPage, &QAction::triggered, this, &MainWindow::openBlankTab);
     connect(toolbar_.undo, &QAction::triggered, this, [this] { openInNewTab(tabs_->lastClosedUrl()); });
     row->addStretch();
 }
@@ -230,7 +246,8 @@ void MainWindow::buildStatusBar(QWidget* client) {
     targetIndicator_ =
         named(new QLabel(QStringLiteral("控制左窗口"), statusFrame_), "透明标签3", QRect(784, 3, 100, 18));
 
-    downloads_ = new Downloads(profile_, dialogs_, this, statusFrame_, QRect(530, 1, 240, 22));
+    downloads_ = new Downloads(profile_, dialogs_, this, statusFrame_, QRect(530, 1, 240, 22),
+                               platform::programPath(QStringLiteral("Data/downloads.json")));
 
     accountToolbar_ = named(new QToolBar(client), "工具条1", QRect(832, 682, 176, 20));
     accountToolbar_->setMovable(false);
@@ -239,11 +256,16 @@ void MainWindow::buildStatusBar(QWidget* client) {
 }
 
 void MainWindow::connectMenu() {
-    connect(menu_.newBlankPage, &QAction::triggered, this,
-            [this] { openInNewTab(QStringLiteral("about:blank")); });
+    connect(menu_.newBlankPage, &QAction::triggered, this, &MainWindow::openBlankTab);
     connect(menu_.exit, &QAction::triggered, this, &QWidget::close);
     connect(menu_.postingMode, &QAction::triggered, this, &MainWindow::togglePostingView);
-    // "禁止弹窗" is read where pop-ups are asked for.
+    // "禁止弹窗": the engine refuses what pages open of themselves, so that window.open gives them null; a
+    // pop-up asked for by a click still opens.
+    const auto applyPopUpBlocker = [this](bool block) {
+        profile_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, !block);
+    };
+    applyPopUpBlocker(menu_.blockPopups->isChecked());
+    connect(menu_.blockPopups, &QAction::toggled, this, applyPopUpBlocker);
     connect(menu_.statusBar, &QAction::toggled, this, [this](bool visible) {
         statusFrame_->setVisible(visible);
         placeFindBar();
@@ -264,6 +286,23 @@ bool MainWindow::isSplitView() const {
 
 void MainWindow::openInNewTab(const QString& url) {
     tabs_->openInNewTab(url);
+}
+
+void MainWindow::openBlankTab() {
+    BrowserView* blank = tabs_->openInNewTab(QStringLiteral("about:blank"));
+    if (blank == nullptr) {
+        return;
+    }
+    // The address box waits for an address, also once the blank page has loaded (a load takes the focus).
+    focusAddressBox();
+    QPointer<BrowserView> guard(blank);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(blank, &BrowserView::downloadComplete, this, [this, guard, connection] {
+        disconnect(*connection);
+        if (guard && guard == tabs_->selectedBrowser() && !address_->lineEdit()->isModified()) {
+            focusAddressBox();
+        }
+    });
 }
 
 void MainWindow::closeCurrentTab() {
@@ -304,11 +343,13 @@ void MainWindow::setFavoritesPaneVisible(bool visible) {
     if (visible) {
         favoritesFrame_->raise();
     }
+    relayout();
 }
 
 void MainWindow::closeFavoritesPane() {
     favoritesFrame_->hide();
     toolbar_.favorites->setChecked(false);
+    relayout();
 }
 
 void MainWindow::onHistoryDropDown() {
@@ -338,20 +379,34 @@ void MainWindow::onAddressEnter() {
     const QString text = address_->currentText();
     address_->addItem(text);
     address_->setEditText(text);
-    if (opensAsAddress(text)) {
-        openInNewTab(text);
-    } else {
-        searchWeb();
-    }
+    openTyped(opensAsAddress(text) ? text : searchAddressFor(text));
 }
 
 void MainWindow::searchWeb() {
+    openTyped(searchAddressFor(address_->currentText()));
+}
+
+QString MainWindow::searchAddressFor(const QString& words) const {
     const SearchHosts hosts{settings_.baiduHost, settings_.googleHost, settings_.xunleiHost};
     const int engine = searchEngine_->currentIndex();
     if (engine < 0 || engine >= searchEngineTable().size()) {
+        return {};
+    }
+    return searchAddress(engine, hosts, words);
+}
+
+void MainWindow::openTyped(const QString& address) {
+    if (address.isEmpty()) {
         return;
     }
-    openInNewTab(searchAddress(engine, hosts, address_->currentText()));
+    // A blank tab that is looked at takes the address itself rather than being left behind.
+    BrowserView* selected = tabs_->selectedBrowser();
+    if (selected != nullptr && selected->isBlank()) {
+        selected->navigate(address);
+        selected->setFocus();
+        return;
+    }
+    openInNewTab(address);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -384,14 +439,24 @@ void MainWindow::layoutSingle() {
     targetIndicator_->move(layout.targetIndicatorLeft, targetIndicator_->y());
     tabs_->tabStrip()->setGeometry(layout.tabStrip);
     tabs_->tabBar()->setGeometry(0, 0, layout.tabStrip.width(), kTabRowHeight);
-    tabs_->placeBrowsers(layout.templateBrowser);
+    tabs_->placeBrowsers(layout.templateBrowser, pageRect(layout.templateBrowser));
+}
+
+QRect MainWindow::pageRect(const QRect& templateRect) const {
+    // The favorites pane stands beside the pages rather than over them.
+    if (favoritesFrame_ == nullptr || favoritesFrame_->isHidden()) {
+        return templateRect;
+    }
+    QRect page = templateRect;
+    page.setLeft(qMin(page.right(), favoritesFrame_->geometry().right() + 1));
+    return page;
 }
 
 void MainWindow::layoutSplit() {
     const SplitLayout layout = computeSplitLayout(client_->size(), splitter_->x());
     tabs_->tabStrip()->setGeometry(layout.tabStrip);
     tabs_->tabBar()->setGeometry(0, 0, layout.tabStrip.width(), kTabRowHeight);
-    tabs_->placeBrowsers(layout.templateBrowser);
+    tabs_->placeBrowsers(layout.templateBrowser, pageRect(layout.templateBrowser));
     rightBrowser_->setGeometry(layout.rightBrowser);
     // The splitter spans the page area of the tab strip.
     splitter_->setGeometry(splitter_->x(), kSplitterTop, kSplitterWidth,

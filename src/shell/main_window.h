@@ -40,6 +40,9 @@ class GlobalHotKeys;
 namespace qg::shell {
 
 class BannerBox;
+
+// An address that shows nothing: a new blank tab's.
+bool isBlankAddress(const QString& url);
 class DocumentHook;
 class Downloads;
 class DropDownToolButton;
@@ -93,7 +96,6 @@ public:
     const ToolbarActions& toolbar() const { return toolbar_; }
     QString homePage() const { return homePage_; }
     QString lastClosedUrl() const;
-    int titleTabIndex() const { return titleTabIndex_; }
     const QStringList& adList() const { return banners_.list(); }
     QString adLink() const { return adLink_; }
     bool isSplitView() const;
@@ -101,12 +103,15 @@ public:
     int hotKeyId(HotKey key) const { return hotKeyIds_.key(key, 0); }
 
     // The version check: "有新版本，是否更新？" when the maker's "/1.txt" reads exactly "更新" (OK opens the
-    // maker's site in a new tab); otherwise "无新版本！" unless silentWhenCurrent. done runs afterwards.
+    // maker's site in a new tab); otherwise "无新版本！", or when the file could not be read a message that
+    // says why, unless silentWhenCurrent. done runs afterwards.
     void checkForUpdate(bool silentWhenCurrent, std::function<void()> done = {});
 
     // New values of the settings file, used from now on by the window and every feature.
     void replaceSettings(const platform::QuillgateSettings& settings) { settings_ = settings; }
 
+    // A new tab with about:blank, its address box empty and waiting for an address.
+    void openBlankTab();
     void closeCurrentTab();
     void togglePostingView();
 
@@ -149,6 +154,8 @@ private:
     // Start-up and shutdown.
     void onMainWindowCreated();
     void onMainWindowDestroying();
+    // Quitting with several tabs open asks once ("关闭 n 个网页？", with "不再询问"); false keeps the window.
+    bool confirmClosingTabs();
     void startMakersSiteReads();
     void registerHotKeys();
     void showTrayIcon();
@@ -157,6 +164,8 @@ private:
     // Layout.
     void layoutSingle();
     void layoutSplit();
+    // Where the tab browsers go inside the template's rectangle.
+    QRect pageRect(const QRect& templateRect) const;
     void onSplitterMoved(int left);
 
     // Browser events.
@@ -164,9 +173,13 @@ private:
     void onNewWindowTab(BrowserView* source, QWebEngineNewWindowRequest& request);
     void onNewWindowRight(QWebEngineNewWindowRequest& request);
     bool blocksPopUp(const QWebEngineNewWindowRequest& request) const;
+    void refusePopUpAtTabLimit(BrowserView* source);
     void onDownloadBeginTab();
     void onDownloadBeginRight();
-    void onTitleChange(const QString& title);
+    void onTitleChange(BrowserView* browser, const QString& title);
+    // Window title, address box and the current title/address pair from the selected tab.
+    void showSelectedPage(const QString& title);
+    void showAddress(const QString& url);
     void onStatusTextChange(BrowserView* browser, const QString& text);
     void onTabChanged(int index);
     void hookCurrentDocument();
@@ -177,6 +190,9 @@ private:
     // Address bar and lists.
     void onAddressEnter();
     void searchWeb();
+    QString searchAddressFor(const QString& words) const;
+    // What the user typed or searched: into the selected tab when that is blank, else a new tab.
+    void openTyped(const QString& address);
     void onHistoryDropDown();
     void onHistoryDoubleClick();
     void openInRightPane();
@@ -222,11 +238,12 @@ private:
     // Shell state.
     QPointer<BrowserView> targetBrowser_;
     QString homePage_;
-    int titleTabIndex_ = 0;
     QString currentPageTitle_;
     QString currentPageUrl_;
     BannerRotation banners_;
     PopupTally popups_;
+    // Pop-ups refused by the tab limit, per page since its last load began.
+    PopupTally refusedPopUps_;
     QString adLink_;
     bool bannerFetching_ = false;
     bool makersSiteReadsStarted_ = false;

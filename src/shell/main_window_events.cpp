@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineNewWindowRequest>
@@ -24,19 +25,31 @@ QString windowTitleFor(const QString& pageTitle) {
     return pageTitle.isEmpty() ? QStringLiteral("- Quillgate") : pageTitle;
 }
 
+QString tabLimitStatusText(int refused) {
+    return QStringLiteral("程序限制最多打开15个窗口：此网页的 %1 个弹出窗口没有打开").arg(refused);
+}
+
 }  // namespace
 
+bool isBlankAddress(const QString& url) {
+    return url.isEmpty() || url == QStringLiteral("about:blank");
+}
+
 void MainWindow::watchTabBrowser(BrowserView* browser) {
-    // Every tab browser shares these handlers; titles and downloads apply to the tab recorded at the last
-    // download start, whichever browser reports them.
+    // Every tab browser shares these handlers; a title goes to the tab of the browser that reports it.
     connect(browser, &BrowserView::newWindowRequested, this,
             [this, browser](QWebEngineNewWindowRequest& request) { onNewWindowTab(browser, request); });
     connect(browser, &BrowserView::downloadBegin, this, &MainWindow::onDownloadBeginTab);
-    connect(browser, &BrowserView::titleChange, this, &MainWindow::onTitleChange);
+    connect(browser, &BrowserView::titleChange, this,
+            [this, browser](const QString& title) { onTitleChange(browser, title); });
     connect(browser, &BrowserView::statusTextChange, this,
             [this, browser](const QString& text) { onStatusTextChange(browser, text); });
-    connect(browser, &BrowserView::downloadBegin, this,
-            [this, browser] { popups_.pageLoadStarted(browser); });
+    connect(browser, &BrowserView::downloadBegin, this, [this, browser] {
+        popups_.pageLoadStarted(browser);
+        refusedPopUps_.pageLoadStarted(browser);
+    });
+    connect(browser, &BrowserView::popUpBlocked, this,
+            [this, browser] { showStatusText(PopupTally::statusText(popups_.block(browser))); });
     connect(browser, &BrowserView::downloadComplete, this, &MainWindow::hookCurrentDocument);
     connect(browser, &BrowserView::pagePressed, this,
             [this] { setTarget(Side::Left, tabs_->selectedBrowser()); });
@@ -48,10 +61,25 @@ void MainWindow::onNewWindowTab(BrowserView* source, QWebEngineNewWindowRequest&
         showStatusText(PopupTally::statusText(popups_.block(source)));
         return;  // unanswered: no window opens
     }
-    // A new tab takes the pop-up; at the tab limit the selected tab's page does.
-    tabs_->openInNewTab(QString());
-    if (BrowserView* selected = tabs_->selectedBrowser()) {
-        request.openIn(selected->page());
+    if (tabs_->count() >= TabManager::kMaxTabs) {
+        refusePopUpAtTabLimit(source);
+        return;  // unanswered: nothing is loaded and the open tabs stay as they are
+    }
+    BrowserView* popUp = tabs_->openInNewTab(QString());
+    if (popUp == nullptr) {
+        return;
+    }
+    // The address stands for the pop-up until its title arrives.
+    tabs_->setTabCaption(tabs_->indexOf(popUp), request.requestedUrl().toString(), QString());
+    request.openIn(popUp->page());
+}
+
+void MainWindow::refusePopUpAtTabLimit(BrowserView* source) {
+    // A page that opens many pop-ups at once hears of the limit once, until it loads again.
+    const int refused = refusedPopUps_.block(source);
+    showStatusText(tabLimitStatusText(refused));
+    if (refused == 1) {
+        tabs_->tellTabLimit();
     }
 }
 
@@ -68,8 +96,7 @@ void MainWindow::onNewWindowRight(QWebEngineNewWindowRequest& request) {
 }
 
 void MainWindow::onDownloadBeginTab() {
-    titleTabIndex_ = tabs_->currentIndex();
-    setTarget(Side::Left, tabs_->browserAt(titleTabIndex_));
+    setTarget(Side::Left, tabs_->selectedBrowser());
 }
 
 void MainWindow::onDownloadBeginRight() {
@@ -82,14 +109,37 @@ void MainWindow::setTarget(Side side, BrowserView* browser) {
     targetBrowser_ = browser;
 }
 
-void MainWindow::onTitleChange(const QString& title) {
-    tabs_->setTabCaption(titleTabIndex_, captionForTitle(title), title);
+void MainWindow::onTitleChange(BrowserView* browser, const QString& title) {
+    const int index = tabs_->indexOf(browser);
+    if (index < 0) {
+        return;  // a browser on its way out
+    }
+    tabs_->setTabCaption(index, captionForTitle(title), title);
+    if (browser == tabs_->selectedBrowser()) {
+        showSelectedPage(title);
+    }
+}
+
+void MainWindow::showSelectedPage(const QString& title) {
+    BrowserView* browser = tabs_->selectedBrowser();
+    if (browser == nullptr) {
+        return;
+    }
+    const QString url = browser->locationUrl();
     setWindowTitle(windowTitleFor(title));
-    BrowserView* browser = tabs_->browserAt(titleTabIndex_);
-    const QString url = browser != nullptr ? browser->locationUrl() : QString();
-    address_->setEditText(url);
+    showAddress(url);
     currentPageTitle_ = title;
     currentPageUrl_ = url;
+}
+
+void MainWindow::showAddress(const QString& url) {
+    QLineEdit* edit = address_->lineEdit();
+    // What the user is typing stays; the box takes the page's address again once it is left alone.
+    if (edit->hasFocus() && edit->isModified()) {
+        return;
+    }
+    // A blank page leaves the box empty, ready for an address.
+    address_->setEditText(isBlankAddress(url) ? QString() : url);
 }
 
 bool MainWindow::blocksPopUp(const QWebEngineNewWindowRequest& request) const {
@@ -99,14 +149,28 @@ bool MainWindow::blocksPopUp(const QWebEngineNewWindowRequest& request) const {
 
 void MainWindow::onStatusTextChange(BrowserView* browser, const QString& text) {
     // At rest the status line keeps saying what the page tried to open.
-    const int blocked = popups_.count(browser);
-    showStatusText(blocked > 0 && text == QStringLiteral("完成") ? PopupTally::statusText(blocked) : text);
+    if (text == QStringLiteral("完成")) {
+        if (const int refused = refusedPopUps_.count(browser); refused > 0) {
+            showStatusText(tabLimitStatusText(refused));
+            return;
+        }
+        if (const int blocked = popups_.count(browser); blocked > 0) {
+            showStatusText(PopupTally::statusText(blocked));
+            return;
+        }
+    }
+    showStatusText(text);
 }
 
 void MainWindow::onTabChanged(int index) {
     if (BrowserView* browser = tabs_->browserAt(index)) {
-        address_->setEditText(browser->locationUrl());
-        setWindowTitle(windowTitleFor(browser->locationName()));
+        const QString title = browser->locationName();
+        if (!title.isEmpty()) {
+            tabs_->setTabCaption(index, captionForTitle(title), title);
+        }
+        // Another tab's address replaces what was typed for this one.
+        address_->lineEdit()->setModified(false);
+        showSelectedPage(title);
     }
     hookCurrentDocument();
     setTarget(Side::Left, tabs_->selectedBrowser());

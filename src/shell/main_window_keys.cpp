@@ -39,6 +39,8 @@ void MainWindow::installBrowserKeys() {
         {{QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { zoomTarget(-1); }},
         {{QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { zoomTarget(0); }},
         {{QKeySequence(Qt::CTRL | Qt::Key_J)}, [this] { downloads_->showList(); }},
+        // The last closed tab again, as the 撤销 button does.
+        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, [this] { toolbar_.undo->trigger(); }},
     };
     for (const auto& entry : table) {
         for (const QKeySequence& key : entry.keys) {

@@ -2,6 +2,9 @@
 // the shutdown sequence when it closes.
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -11,8 +14,10 @@
 #include <QWebEnginePage>
 
 #include "common/gbk_text.h"
+#include "platform/app_paths.h"
 #include "platform/global_hot_keys.h"
 #include "shell/browser_view.h"
+#include "shell/downloads.h"
 #include "shell/main_window.h"
 #include "shell/session_keeper.h"
 #include "shell/shared_cookie_loader.h"
@@ -96,8 +101,11 @@ void MainWindow::startMakersSiteReads() {
     if (SharedCookieLoader* cookies = SharedCookieLoader::of(profile_)) {
         cookies->loadRest();
     }
-    // The tabs a crashed run left, offered once the first page is on its way.
+    // The tabs and downloads a crashed run left, offered once the first page is on its way.
     session_->start();
+    if (!ended_) {
+        downloads_->offerLeftBehind();
+    }
     // 7. The counter page, in a page that is never shown.
     counterPage_->load(QUrl(settings_.makerSite + QStringLiteral("/Counter/Counter.asp")));
     // 8. The banner list, then 9. on Saturdays the version check, one after the other.
@@ -165,7 +173,13 @@ void MainWindow::checkForUpdate(bool silentWhenCurrent, std::function<void()> do
                     openInNewTab(settings_.makerSite);
                 }
             } else if (!silentWhenCurrent) {
-                platform::showMessage(dialogs_, this, QStringLiteral("无新版本！"));
+                // A check that could not be made says so; only a version file read says there is none.
+                if (result.ok) {
+                    platform::showMessage(dialogs_, this, QStringLiteral("无新版本！"));
+                } else {
+                    platform::showMessage(dialogs_, this, updateCheckFailureText(result.status), QString(),
+                                          platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+                }
             }
             if (done) {
                 done();
@@ -174,8 +188,38 @@ void MainWindow::checkForUpdate(bool silentWhenCurrent, std::function<void()> do
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!ended_ && !confirmClosingTabs()) {
+        event->ignore();
+        return;
+    }
     onMainWindowDestroying();
     event->accept();
+}
+
+bool MainWindow::confirmClosingTabs() {
+    const int open = tabs_->count();
+    const QString doNotAsk = platform::programPath(QStringLiteral("Data/close-without-asking"));
+    if (open < 2 || QFileInfo::exists(doNotAsk)) {
+        return true;
+    }
+    bool stopAsking = false;
+    platform::MessageRequest question;
+    question.text = QStringLiteral("关闭 %1 个网页？").arg(open);
+    question.title = QStringLiteral("退出");
+    question.buttons = platform::MessageButtons::OkCancel;
+    question.icon = platform::MessageIcon::Question;
+    question.checkBoxText = QStringLiteral("不再询问");
+    question.checkBoxChecked = &stopAsking;
+    if (dialogs_.showMessage(this, question) != platform::MessageAnswer::Ok) {
+        return false;
+    }
+    if (stopAsking) {
+        // Remembered in the program folder: the settings file is the user's own.
+        QDir().mkpath(QFileInfo(doNotAsk).absolutePath());
+        QFile mark(doNotAsk);
+        mark.open(QIODevice::WriteOnly);
+    }
+    return true;
 }
 
 void MainWindow::onMainWindowDestroying() {

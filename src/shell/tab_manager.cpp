@@ -32,8 +32,10 @@ TabManager::TabManager(QWebEngineProfile* profile, platform::Dialogs& dialogs, Q
     tabBar_->setElideMode(Qt::ElideNone);
     tabBar_->setGeometry(0, 0, 1024, kTabRowHeight);
     tabBar_->addTab(kDesignTabCaption);
+    tabBar_->setTabsClosable(true);
     tabBar_->installEventFilter(this);
     connect(tabBar_, &QTabBar::currentChanged, this, &TabManager::onCurrentChanged);
+    connect(tabBar_, &QTabBar::tabCloseRequested, this, &TabManager::closeTab);
 
     template_->setObjectName(QStringLiteral("源浏览框"));
     template_->setGeometry(0, kTabRowHeight, 1024, 630);
@@ -52,6 +54,25 @@ int TabManager::currentIndex() const {
 BrowserView* TabManager::browserAt(int index) const {
     return index >= 0 && index < browsers_.size() ? browsers_.at(index) : nullptr;
 }
+
+int TabManager::indexOf(const BrowserView* browser) const {
+    for (int i = 0; i < browsers_.size(); ++i) {
+        if (browsers_.at(i) == browser) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+namespace {
+
+// QTabBar reads "&" as the mark of a key; doubled, it shows as itself.
+QString asTabText(const QString& caption) {
+    QString text = caption;
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+}  // namespace
 
 BrowserView* TabManager::createBrowser() {
     auto* browser = new BrowserView(profile_, strip_);
@@ -85,12 +106,11 @@ void TabManager::createFirstBrowser(const QString& address) {
 BrowserView* TabManager::openInNewTab(const QString& address) {
     const int n = count();
     if (n > kMaxTabs - 1) {
-        platform::showMessage(dialogs_, dialogParent_, QStringLiteral("程序限制最多打开15个窗口"),
-                              QStringLiteral("错误"));
+        tellTabLimit();
         return nullptr;
     }
     BrowserView* browser = createBrowser();
-    if (n == 1 && tabBar_->tabText(0) == kBlankTabCaption) {
+    if (n == 1 && tabCaption(0) == kBlankTabCaption) {
         BrowserView* old = browsers_.at(0);
         browsers_[0] = browser;
         retire(old);
@@ -104,7 +124,7 @@ BrowserView* TabManager::openInNewTab(const QString& address) {
         for (BrowserView* entry : std::as_const(browsers_)) {
             entry->hide();
         }
-        tabBar_->addTab(address);
+        tabBar_->addTab(asTabText(address));
         tabBar_->setCurrentIndex(tabBar_->count() - 1);
         browser->show();
         browser->navigate(address);
@@ -112,6 +132,27 @@ BrowserView* TabManager::openInNewTab(const QString& address) {
     }
     emit relayoutRequested();
     return browser;
+}
+
+void TabManager::tellTabLimit() {
+    // Addresses handed over by other starts or opened by pages arrive while the message waits for its OK:
+    // one message stands for them all.
+    if (tellingLimit_) {
+        ++refusedWhileTelling_;
+        return;
+    }
+    tellingLimit_ = true;
+    refusedWhileTelling_ = 0;
+    const QPointer<TabManager> self(this);
+    platform::showMessage(dialogs_, dialogParent_, QStringLiteral("程序限制最多打开15个窗口"),
+                          QStringLiteral("错误"));
+    if (!self) {
+        return;
+    }
+    tellingLimit_ = false;
+    if (refusedWhileTelling_ > 0) {
+        emit refusedWhileTold(refusedWhileTelling_);
+    }
 }
 
 void TabManager::closeCurrentTab() {
@@ -139,6 +180,28 @@ void TabManager::closeCurrentTab() {
     emit relayoutRequested();
 }
 
+void TabManager::closeTab(int index) {
+    BrowserView* closing = browserAt(index);
+    if (closing == nullptr) {
+        return;
+    }
+    if (index == currentIndex() || count() == 1) {
+        closeCurrentTab();
+        return;
+    }
+    lastClosedUrl_ = closing->addressInUse();
+    emit tabClosed(lastClosedUrl_);
+    browsers_.removeAt(index);
+    {
+        const QSignalBlocker blocker(tabBar_);
+        tabBar_->removeTab(index);
+    }
+    retire(closing);
+    // The same page stays selected; its index may have moved down by one.
+    onCurrentChanged();
+    emit relayoutRequested();
+}
+
 void TabManager::onCurrentChanged() {
     int a = currentIndex();
     if (a < 0) {
@@ -159,15 +222,22 @@ void TabManager::onCurrentChanged() {
 
 void TabManager::setTabCaption(int index, const QString& caption, const QString& hint) {
     if (index >= 0 && index < tabBar_->count()) {
-        tabBar_->setTabText(index, caption);
+        tabBar_->setTabText(index, asTabText(caption));
         tabBar_->setTabToolTip(index, hint);
     }
 }
 
-void TabManager::placeBrowsers(const QRect& templateRect) {
+QString TabManager::tabCaption(int index) const {
+    return tabBar_->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+void TabManager::placeBrowsers(const QRect& templateRect, const QRect& pageRect) {
     template_->setGeometry(templateRect);
     for (BrowserView* entry : std::as_const(browsers_)) {
-        entry->setGeometry(templateRect);
+        // A browser shown full screen lies outside the strip and keeps its own place.
+        if (entry->parentWidget() == strip_) {
+            entry->setGeometry(pageRect);
+        }
     }
 }
 
@@ -175,6 +245,14 @@ bool TabManager::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tabBar_) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             closeCurrentTab();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {
+            const int under = tabBar_->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (under >= 0) {
+                closeTab(under);
+            }
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease &&

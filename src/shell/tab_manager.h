@@ -40,6 +40,8 @@ public:
     int currentIndex() const;
     BrowserView* browserAt(int index) const;
     BrowserView* selectedBrowser() const { return browserAt(currentIndex()); }
+    // The tab of browser, or -1 when it has none (gone or replaced).
+    int indexOf(const BrowserView* browser) const;
     QString lastClosedUrl() const { return lastClosedUrl_; }
 
     // Start-up: the first browser belongs to the design-time tab, which stays selected, and loads address.
@@ -53,12 +55,23 @@ public:
     // Closes the selected tab; the only tab stays and shows about:blank. Its address becomes the last
     // closed address either way.
     void closeCurrentTab();
+    // Closes tab index (its close button, a middle click): the selected tab as closeCurrentTab does;
+    // another tab goes without changing which page is looked at.
+    void closeTab(int index);
 
-    // Sets the caption and hint of tab index, when it exists.
+    // Says "程序限制最多打开15个窗口". One message at a time: a refusal while it is shown is counted and
+    // reported by refusedWhileTold once it has closed.
+    void tellTabLimit();
+
+    // Sets the caption and hint of tab index, when it exists. The caption is shown as text: an "&" stays
+    // an "&" and marks no key.
     void setTabCaption(int index, const QString& caption, const QString& hint);
+    // The caption of tab index as the user reads it.
+    QString tabCaption(int index) const;
 
-    // Places the template and every browser in the template's rectangle.
-    void placeBrowsers(const QRect& templateRect);
+    // Places the template in templateRect and every browser in pageRect (the template's rectangle less
+    // what lies beside the pages, the favorites pane).
+    void placeBrowsers(const QRect& templateRect, const QRect& pageRect);
 
 signals:
     // A new browser exists (not yet navigated); the shell connects its events here.
@@ -69,6 +82,8 @@ signals:
     void currentTabChanged(int index);
     // A tab was closed (or the only tab blanked); url was its address.
     void tabClosed(const QString& url);
+    // count more addresses were refused by the tab limit while its message was shown.
+    void refusedWhileTold(int count);
     // The window's layout has to run again (the end of opening and closing tabs).
     void relayoutRequested();
 
@@ -87,6 +102,8 @@ private:
     QMenu* tabMenu_;
     QList<BrowserView*> browsers_;
     QString lastClosedUrl_;
+    bool tellingLimit_ = false;
+    int refusedWhileTelling_ = 0;
 };
 
 }  // namespace qg::shell

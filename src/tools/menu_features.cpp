@@ -3,12 +3,14 @@
 #include <QAction>
 
 #include "platform/app_paths.h"
+#include "shell/browser_view.h"
 #include "shell/full_screen.h"
 #include "shell/main_window.h"
 #include "shell/offline_mode.h"
 #include "shell/page_dumps.h"
 #include "shell/print_commands.h"
 #include "shell/save_page.h"
+#include "shell/tab_manager.h"
 #include "shell/text_file_opener.h"
 #include "tools/help_menu.h"
 #include "tools/settings_store.h"
@@ -29,6 +31,13 @@ MenuFeatures::MenuFeatures(shell::MainWindow& window, const Launchers& launchers
     print_ = std::make_unique<shell::PrintCommands>(window);
     saveAs_ = std::make_unique<shell::SavePageCommand>(window);
     offline_ = std::make_unique<shell::OfflineMode>(window.profile(), context.menu.workOffline);
+    for (shell::BrowserView* browser : window.tabs().browsers()) {
+        offline_->watch(browser->page());
+    }
+    offline_->watch(window.rightBrowser()->page());
+    QObject::connect(
+        &window.tabs(), &shell::TabManager::browserCreated, offline_.get(),
+        [offline = offline_.get()](shell::BrowserView* browser) { offline->watch(browser->page()); });
     fullScreen_ = std::make_unique<shell::FullScreen>(window);
 
     dumps_ = std::make_unique<shell::PageDumps>(context.pages, context.dialogs, context.window, textFiles,

@@ -2,6 +2,8 @@
 // and ends with code 0; the running window shows them in a new tab.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QUrl>
 
@@ -44,6 +46,11 @@ TEST(AddressHandOverTest, ASecondStartHandsItsAddressesToTheRunningWindowAndEnds
     home.setSetting(QStringLiteral("quillgate.conf"), QStringLiteral("browser/home_page"),
                     QUrl::fromLocalFile(pages + QStringLiteral("/start.html")).toString());
 
+    // Closed below with two tabs open: the user said before not to be asked about closing them.
+    ASSERT_TRUE(QDir().mkpath(home.dataHome() + QStringLiteral("/quillgate/Data")));
+    QFile mark(home.dataHome() + QStringLiteral("/quillgate/Data/close-without-asking"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
     RunningQuillgate first({});
     ASSERT_TRUE(first.process().waitForStarted(10000));
     const unsigned long window = qg::testing::waitForWindow(QStringLiteral("起始页 start"), 60000);

@@ -2,17 +2,23 @@
 // loading tab leaves its address, downloads, the pop-up blocker, the browser's keys and find in page.
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
+#include "platform/app_paths.h"
 #include "shell/download_list.h"
+#include "shell/download_record.h"
 #include "shell/downloads.h"
 #include "shell/find_bar.h"
 #include "shell/tab_manager.h"
@@ -106,6 +112,58 @@ TEST_F(BrowserBasicsTest, ATabClosedWhileLoadingLeavesTheAddressItWasLoading) {
     EXPECT_TRUE(waitFor([&] { return browser(1)->addressInUse() == url("/never"); }));
 }
 
+TEST_F(BrowserBasicsTest, TypingInTheAddressBoxIsNeverReplacedByPagesChangingTheirTitles) {
+    servePage("/ticker.html", QStringLiteral("tick"), "<p>ticks</p>",
+              "<script>let n = 0; setInterval(() => { document.title = 'tick ' + (++n); }, 100);</script>");
+    openAt("/ticker.html");
+    window->openInNewTab(url("/ticker.html"));
+    ASSERT_TRUE(waitForLoad(browser(1), url("/ticker.html")));
+    tabBar()->setCurrentIndex(0);
+    window->openInNewTab(url("/a.html"));
+    ASSERT_TRUE(waitForLoad(browser(2), url("/a.html")));
+    ASSERT_TRUE(waitFor([&] { return addressBox()->currentText() == url("/a.html"); }));
+
+    addressBox()->setFocus();
+    addressBox()->lineEdit()->selectAll();
+    ASSERT_TRUE(type(QStringLiteral("typed")));
+    ASSERT_TRUE(waitFor([&] { return addressBox()->currentText() == QStringLiteral("typed"); }));
+    // Both other tabs change their titles several times meanwhile.
+    const QString seen = window->tabs().tabCaption(1);
+    ASSERT_TRUE(waitFor([&] { return window->tabs().tabCaption(1) != seen; }));
+    spin(400);
+    EXPECT_EQ(addressBox()->currentText(), QStringLiteral("typed"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Page A"));
+
+    // Even the selected tab's own title changes leave the typing alone.
+    tabBar()->setCurrentIndex(0);
+    EXPECT_EQ(addressBox()->currentText(), url("/ticker.html"));
+    addressBox()->setFocus();
+    addressBox()->lineEdit()->selectAll();
+    ASSERT_TRUE(type(QStringLiteral("more")));
+    ASSERT_TRUE(waitFor([&] { return addressBox()->currentText() == QStringLiteral("more"); }));
+    spin(400);
+    EXPECT_EQ(addressBox()->currentText(), QStringLiteral("more"));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("tick")));
+}
+
+TEST_F(BrowserBasicsTest, CtrlTGivesAnEmptyFocusedAddressBoxWhoseAddressOpensInThatTab) {
+    openAt("/a.html");
+    ASSERT_TRUE(key(QStringLiteral("ctrl+t")));
+    ASSERT_TRUE(waitFor([&] { return tabCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return window->tabs().tabCaption(1) == QStringLiteral("about:blan..."); }));
+    spin(200);
+    EXPECT_EQ(addressBox()->currentText(), QString());
+    EXPECT_TRUE(addressBox()->lineEdit()->hasFocus());
+
+    ASSERT_TRUE(type(url("/b.html")));
+    ASSERT_TRUE(waitFor([&] { return addressBox()->currentText() == url("/b.html"); }));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    EXPECT_TRUE(waitForLoad(browser(1), url("/b.html")));
+    EXPECT_EQ(tabCount(), 2);
+    EXPECT_EQ(tabBar()->currentIndex(), 1);
+    EXPECT_TRUE(waitFor([&] { return addressBox()->currentText() == url("/b.html"); }));
+}
+
 // ---- Downloads ----
 
 class DownloadsTest : public BrowserBasicsTest {
@@ -177,6 +235,11 @@ TEST_F(DownloadsTest, ACancelledDownloadLeavesNoFileAndACancelledDialogNoDownloa
     }));
     EXPECT_EQ(window->downloads().entries().size(), 1);
     EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath("stalls.bin")));
+    // The running download tells its speed and, its size being known, the time left.
+    EXPECT_TRUE(waitFor([&] {
+        const QString text = downloadStateText(window->downloads().entries().constFirst());
+        return text.contains(QStringLiteral("/秒")) && text.contains(QStringLiteral("剩余约"));
+    })) << downloadStateText(window->downloads().entries().constFirst()).toStdString();
     // The list, built when the status bar's button is first clicked, cancels the selected row.
     EXPECT_EQ(window->downloads().list(), nullptr);
     QTest::mouseClick(window->downloads().progressButton(), Qt::LeftButton);
@@ -193,6 +256,98 @@ TEST_F(DownloadsTest, ACancelledDownloadLeavesNoFileAndACancelledDialogNoDownloa
     EXPECT_EQ(list->rows()->topLevelItem(0)->text(1), QStringLiteral("已取消"));
     EXPECT_TRUE(waitFor([&] { return filesIn(folder).isEmpty(); }))
         << filesIn(folder).join(' ').toStdString();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+TEST_F(DownloadsTest, ADownloadACrashCutOffIsOfferedAgainAndTheListSurvivesARestart) {
+    openAt("/a.html");
+    const QString done = QDir(folder.path()).filePath("done.bin");
+    const QString cut = QDir(folder.path()).filePath("cut.bin");
+    dialogs.fileAnswers.enqueue(done);
+    browser(0)->navigate(url("/data.bin"));
+    ASSERT_TRUE(waitFor([&] {
+        const auto& entries = window->downloads().entries();
+        return !entries.isEmpty() && entries.constFirst().state == Downloads::State::Completed;
+    }));
+    dialogs.fileAnswers.enqueue(cut);
+    browser(0)->navigate(url("/stalls.bin"));
+    ASSERT_TRUE(waitFor([&] {
+        const auto& entries = window->downloads().entries();
+        return entries.size() == 2 && entries.at(1).received >= 64 * 1024;
+    }));
+    // What a run killed now leaves behind: the record naming the running download, and the file the
+    // engine writes it to.
+    const QString record = platform::programPath(QStringLiteral("Data/downloads.json"));
+    const QByteArray recordBytes = fileBytes(record);
+    ASSERT_TRUE(recordBytes.contains("running"));
+    const QStringList leftBehind = filesIn(folder);
+    ASSERT_EQ(leftBehind.size(), 2) << leftBehind.join(' ').toStdString();  // done.bin and the running one
+    QString running;
+    for (const QString& name : leftBehind) {
+        if (name != QStringLiteral("done.bin")) {
+            running = QDir(folder.path()).filePath(name);
+        }
+    }
+    const QByteArray runningBytes = fileBytes(running);
+    features.reset();
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(writeBytes(record, recordBytes));
+    ASSERT_TRUE(writeBytes(running, runningBytes));
+
+    // The next start offers it; this time the server sends the whole file.
+    qg::testing::HttpReply whole;
+    whole.headers = {{"Content-Type", "application/octet-stream"},
+                     {"Content-Disposition", "attachment; filename=\"data.bin\""}};
+    whole.body = body;
+    server.route("/stalls.bin", whole);
+    dialogs.messageAnswers.enqueue(platform::MessageAnswer::Yes);
+    openAt("/a.html");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.at(0).text.contains(QStringLiteral("cut.bin")));
+    EXPECT_EQ(dialogs.messages.at(0).buttons, platform::MessageButtons::YesNo);
+    ASSERT_TRUE(waitFor([&] {
+        const auto& entries = window->downloads().entries();
+        return entries.size() == 2 && entries.at(1).state == Downloads::State::Completed;
+    }));
+    // Into the same file, without asking again; the earlier run's finished download is still listed.
+    EXPECT_EQ(dialogs.fileRequests.size(), 2);
+    EXPECT_EQ(window->downloads().entries().at(0).path, done);
+    EXPECT_EQ(window->downloads().entries().at(0).state, Downloads::State::Completed);
+    EXPECT_EQ(window->downloads().entries().at(1).path, cut);
+    EXPECT_EQ(fileBytes(cut), body);
+    EXPECT_TRUE(waitFor([&] {
+        return filesIn(folder) == QStringList({"cut.bin", "done.bin"});
+    })) << filesIn(folder).join(' ').toStdString();
+}
+
+TEST_F(DownloadsTest, APartialFileOfACrashedRunIsRemovedWhenNotWanted) {
+    const QString partial = QDir(folder.path()).filePath("left.bin.part");
+    ASSERT_TRUE(writeBytes(partial, "half"));
+    RecordedDownload left;
+    left.url = url("/data.bin");
+    left.path = QDir(folder.path()).filePath("left.bin");
+    left.partialPath = partial;
+    const QString record = platform::programPath(QStringLiteral("Data/downloads.json"));
+    QDir().mkpath(QFileInfo(record).absolutePath());
+    ASSERT_TRUE(writeBytes(record, writeDownloadRecord({left})));
+
+    dialogs.messageAnswers.enqueue(platform::MessageAnswer::No);
+    openAt("/a.html");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(filesIn(folder).isEmpty()) << filesIn(folder).join(' ').toStdString();
+    ASSERT_EQ(window->downloads().entries().size(), 1);
+    EXPECT_EQ(window->downloads().entries().at(0).state, Downloads::State::Cancelled);
+    EXPECT_TRUE(dialogs.fileRequests.isEmpty());
 }
 
 // ---- Pop-ups and the status bar ----
@@ -219,6 +374,20 @@ TEST_F(BrowserBasicsTest, PopUpsOfThePageItselfAreBlockedAndCountedAClickStillOp
     window->menu().blockPopups->trigger();
     browser(1)->navigate(url("/popups.html?2"));
     EXPECT_TRUE(waitFor([&] { return tabCount() == 4; }));
+}
+
+TEST_F(BrowserBasicsTest, ABlockedPopUpTellsThePageItDidNotOpen) {
+    openAt("/a.html");
+    ASSERT_TRUE(window->menu().blockPopups->isChecked());
+    QVariant answer;
+    browser(0)->page()->runJavaScript(QStringLiteral("window.open('/b.html') === null"),
+                                      QWebEngineScript::MainWorld,
+                                      [&answer](const QVariant& result) { answer = result; });
+    ASSERT_TRUE(waitFor([&] { return answer.isValid(); }));
+    EXPECT_EQ(answer, QVariant(true));
+    EXPECT_TRUE(waitFor([&] { return statusLabel()->text().contains(QStringLiteral(" 1 ")); }));
+    spin(300);
+    EXPECT_EQ(tabCount(), 1);
 }
 
 TEST_F(BrowserBasicsTest, TheStatusBarItemShowsAndHidesTheStatusBar) {

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -77,29 +78,75 @@ TEST_F(BrowserEventsTest, APopUpOpensInANewTabCaptionedWithItsShortenedTitle) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(BrowserEventsTest, AtTheTabLimitAPopUpReplacesTheSelectedTabsPage) {
-    fillTabsTo(14);
-    window->openInNewTab(url("/opener.html"));
-    ASSERT_EQ(tabCount(), 15);
-    BrowserView* opener = browser(14);
-
-    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }));
-    EXPECT_EQ(dialogs.messageTexts(), QStringList({"程序限制最多打开15个窗口"}));
-    EXPECT_EQ(tabCount(), 15);
-    EXPECT_EQ(browser(14), opener);
-    EXPECT_TRUE(waitForLoad(opener, url("/target.html")));
+bool requested(const qg::testing::LocalHttpServer& server, const QByteArray& path) {
+    for (const auto& request : server.requests()) {
+        if (request.path() == path) {
+            return true;
+        }
+    }
+    return false;
 }
 
-TEST_F(BrowserEventsTest, AtTheTabLimitAPopUpFromABackgroundTabGoesToTheSelectedTab) {
+TEST_F(BrowserEventsTest, AtTheTabLimitABurstOfPopUpsIsRefusedWithOneMessageAndNothingLoads) {
+    servePage("/burst.html", QStringLiteral("Burst"), "<p>burst</p>",
+              "<script>addEventListener('load', () => { for (let i = 0; i < 50; ++i)"
+              " window.open('/target.html?' + i); });</script>");
+    fillTabsTo(14);
+    server.clearRequests();
+    window->openInNewTab(url("/burst.html"));
+    ASSERT_EQ(tabCount(), 15);
+    BrowserView* opener = browser(14);
+    const QList<BrowserView*> before = window->tabs().browsers();
+
+    ASSERT_TRUE(waitFor([&] { return label("状态标签1")->text().contains(QStringLiteral(" 50 ")); }))
+        << label("状态标签1")->text().toStdString();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList({"程序限制最多打开15个窗口"}));
+    EXPECT_EQ(window->tabs().browsers(), before);
+    EXPECT_EQ(opener->url().toString(), url("/burst.html"));
+    EXPECT_EQ(opener->page()->history()->count(), 1);
+    EXPECT_FALSE(requested(server, "/target.html"));
+
+    // The page's next load is a new burst: it hears of the limit again.
+    opener->navigate(url("/burst.html?again"));
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 2; }));
+    EXPECT_FALSE(requested(server, "/target.html"));
+}
+
+TEST_F(BrowserEventsTest, AtTheTabLimitAPopUpFromABackgroundTabLeavesTheSelectedTabAlone) {
     fillTabsTo(14);
     window->openInNewTab(url("/b.html"));
     ASSERT_TRUE(waitForLoad(browser(14), url("/b.html")));
-    tabBar()->setCurrentIndex(3);  // the user moves on before the pop-up comes
+    tabBar()->setCurrentIndex(0);  // the user moves on before the pop-up comes
+    server.clearRequests();
     openPopUpFrom(browser(14));
     ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }));
-    EXPECT_TRUE(waitForLoad(browser(3), url("/target.html")));
+    spin(300);
+    EXPECT_EQ(browser(0)->url().toString(), url("/a.html"));
     EXPECT_EQ(browser(14)->url().toString(), url("/b.html"));
     EXPECT_EQ(tabCount(), 15);
+    EXPECT_FALSE(requested(server, "/target.html"));
+}
+
+TEST_F(BrowserEventsTest, APopUpOpenedWhileTheUserLooksElsewhereGetsItsOwnCaption) {
+    server.route("/slow-target.html", [] {
+        auto reply = qg::testing::LocalHttpServer::html("<title>Slow target</title><p>t</p>");
+        reply.delayMs = 800;
+        return reply;
+    }());
+    setHomePage(url("/a.html"));
+    openWindow();
+    allowPopUps();
+    ASSERT_TRUE(waitForLoad(browser(0), url("/a.html")));
+    runInPage(browser(0), QStringLiteral("window.open('/slow-target.html');"));
+    ASSERT_TRUE(waitFor([&] { return tabCount() == 2; }));
+    EXPECT_EQ(window->tabs().tabCaption(1), url("/slow-target.html"));
+    tabBar()->setCurrentIndex(0);
+    ASSERT_TRUE(waitFor([&] { return window->tabs().tabCaption(1) == QStringLiteral("Slow targe..."); }));
+    EXPECT_EQ(window->tabs().tabCaption(0), QStringLiteral("Page A..."));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Page A"));
+    tabBar()->setCurrentIndex(1);
+    EXPECT_EQ(window->tabs().tabCaption(1), QStringLiteral("Slow targe..."));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Slow target"));
 }
 
 TEST_F(BrowserEventsTest, APopUpFromALoneBlankTabReplacesItsBrowserInsideItsOwnEvent) {
@@ -130,21 +177,49 @@ TEST_F(BrowserEventsTest, APopUpOfTheRightPaneReplacesItsOwnPage) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(BrowserEventsTest, TitlesGoToTheTabSelectedAtTheLastDownloadStart) {
-    servePage("/early-title.html", QStringLiteral("Early"), "<p>x</p>");
-    setHomePage(url("/early-title.html"));
+TEST_F(BrowserEventsTest, ABackgroundTabsNewPageRenamesOnlyItsOwnTab) {
+    setHomePage(url("/a.html"));
     openWindow();
-    ASSERT_TRUE(waitFor([&] { return tabBar()->tabText(0) == QStringLiteral("Early..."); }));
-    window->openInNewTab(url("/b.html"));
-    ASSERT_TRUE(waitFor([&] { return tabBar()->tabText(1) == QStringLiteral("Page B..."); }));
-    EXPECT_EQ(window->titleTabIndex(), 1);
+    ASSERT_TRUE(waitFor([&] { return tabBar()->tabText(0) == QStringLiteral("Page A..."); }));
+    window->openInNewTab(url("/opener.html"));
+    ASSERT_TRUE(waitFor([&] { return tabBar()->tabText(1) == QStringLiteral("Opener..."); }));
+    tabBar()->setCurrentIndex(0);
 
-    // Tab 0's later title lands on tab 1, where the last download began.
+    // The page of tab 1 moves itself on while the user looks at tab 0.
+    runInPage(browser(1), QStringLiteral("location.href = '/b.html';"));
+    ASSERT_TRUE(waitFor([&] { return tabBar()->tabText(1) == QStringLiteral("Page B..."); }));
+    EXPECT_EQ(tabBar()->tabToolTip(1), QStringLiteral("Page B"));
+    EXPECT_EQ(tabBar()->tabText(0), QStringLiteral("Page A..."));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Page A"));
+    EXPECT_EQ(addressBox()->currentText(), url("/a.html"));
+    EXPECT_EQ(window->currentPageTitle(), QStringLiteral("Page A"));
+    EXPECT_EQ(window->currentPageUrl(), url("/a.html"));
+
+    // A title that tab 0 changes itself goes to tab 0.
     runInPage(browser(0), QStringLiteral("document.title = 'Late';"));
-    ASSERT_TRUE(waitFor([&] { return tabBar()->tabText(1) == QStringLiteral("Late..."); }));
-    EXPECT_EQ(tabBar()->tabText(0), QStringLiteral("Early..."));
-    EXPECT_EQ(window->currentPageTitle(), QStringLiteral("Late"));
-    EXPECT_EQ(window->currentPageUrl(), url("/b.html"));
+    ASSERT_TRUE(waitFor([&] { return tabBar()->tabText(0) == QStringLiteral("Late..."); }));
+    EXPECT_EQ(tabBar()->tabText(1), QStringLiteral("Page B..."));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Late"));
+}
+
+TEST_F(BrowserEventsTest, AnAmpersandInATitleOrAnAddressShowsAsItselfInTheCaption) {
+    servePage("/amp.html", QStringLiteral("A&B"), "<p>amp</p>");
+    setHomePage(url("/a.html"));
+    openWindow();
+    ASSERT_TRUE(waitForLoad(browser(0), url("/a.html")));
+    server.route("/slow-amp.html", [] {
+        auto reply = qg::testing::LocalHttpServer::html("<title>x</title>");
+        reply.delayMs = 1500;
+        return reply;
+    }());
+    window->openInNewTab(url("/slow-amp.html?a=1&b=2"));
+    // The tab strip draws "&&" as one "&" and marks no key with it.
+    EXPECT_EQ(tabBar()->tabText(1), url("/slow-amp.html?a=1&&b=2"));
+    EXPECT_EQ(window->tabs().tabCaption(1), url("/slow-amp.html?a=1&b=2"));
+    browser(0)->navigate(url("/amp.html"));
+    ASSERT_TRUE(waitFor([&] { return window->tabs().tabCaption(0) == QStringLiteral("A&B..."); }));
+    EXPECT_EQ(tabBar()->tabText(0), QStringLiteral("A&&B..."));
+    EXPECT_EQ(tabBar()->tabToolTip(0), QStringLiteral("A&B"));
 }
 
 TEST_F(BrowserEventsTest, TheStatusLabelShowsTheLinkUnderTheMouse) {

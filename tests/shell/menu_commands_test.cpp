@@ -1,5 +1,7 @@
 // The commands of the 文件, 查看, 工具 and 帮助 menus end to end on the real main window: save as, print,
 // offline, full screen, the page dumps, the system tools, the settings dialog and help.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -40,6 +43,20 @@
 
 namespace qg::shell::testing {
 namespace {
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+// What a new document of the user gets.
+mode_t usualFileMode() {
+    return 0666 & ~currentUmask();
+}
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
 
 using qg::testing::fileBytes;
 
@@ -170,6 +187,12 @@ TEST_P(SaveAsTest, SavesInTheFormatOfTheFileTypeAndTheFileOpensInATab) {
     const QString filesFolder =
         scratch.filePath(QFileInfo(path).completeBaseName() + QStringLiteral("_files"));
     EXPECT_EQ(QFileInfo::exists(filesFolder + QStringLiteral("/pic.png")), row.filesFolder);
+    // A document of the user's like any other: the permissions of the umask, not owner-only.
+    EXPECT_EQ(modeOf(path), usualFileMode());
+    if (row.filesFolder) {
+        EXPECT_EQ(modeOf(filesFolder + QStringLiteral("/pic.png")), usualFileMode());
+        EXPECT_EQ(modeOf(filesFolder), usualFileMode() | (0111 & ~currentUmask()));
+    }
 
     window->openInNewTab(QUrl::fromLocalFile(path).toString());
     ASSERT_EQ(tabCount(), 2);
@@ -227,6 +250,7 @@ TEST_F(MenuCommandsTest, PrintsTheSelectedTabsPageToAPdfFileInTheLayoutOfThisRun
     ASSERT_TRUE(finished.count() > 0 || finished.wait(20000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
 
+    EXPECT_EQ(modeOf(pdf), usualFileMode());
     const qg::testing::PdfText text = qg::testing::readPdfText(fileBytes(pdf));
     EXPECT_TRUE(text.text.contains(QStringLiteral("Printedwords打印的文字"))) << text.text.toStdString();
     EXPECT_FALSE(text.text.contains(QStringLiteral("otherpane")));
@@ -273,15 +297,26 @@ TEST_F(MenuCommandsTest, WorkOfflineKeepsNewAddressesFromTheServerUntilSwitchedO
     browser(0)->navigate(url("/b.html"));
     ASSERT_TRUE(finished.wait(15000));  // the refused load has ended
     EXPECT_FALSE(finished.at(0).at(0).toBool());
+    // A page of our own says why, in place of the engine's error page; the address stays in view.
+    ASSERT_TRUE(waitFor([&] { return browser(0)->title() == QStringLiteral("脱机工作"); }));
+    EXPECT_EQ(browser(0)->url().toString(), url("/b.html"));
+    QString text;
+    browser(0)->page()->toPlainText([&text](const QString& plain) { text = plain; });
+    ASSERT_TRUE(waitFor([&] { return !text.isEmpty(); }));
+    EXPECT_TRUE(text.contains(QStringLiteral("脱机工作已打开"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(url("/b.html")));
+    EXPECT_FALSE(text.contains(QStringLiteral("ERR_")));
+    EXPECT_TRUE(waitFor([&] { return captions().value(0) == QStringLiteral("脱机工作..."); }));
     for (const auto& request : server.requests()) {
         EXPECT_NE(request.path(), QByteArray("/b.html"));
     }
 
+    // Leaving 脱机工作 opens the refused address again.
     item->trigger();
     EXPECT_FALSE(item->isChecked());
     EXPECT_FALSE(menuFeatures().offline().isOffline());
-    browser(0)->navigate(url("/b.html"));
     EXPECT_TRUE(waitForLoad(browser(0), url("/b.html")));
+    EXPECT_TRUE(waitFor([&] { return browser(0)->title() == QStringLiteral("Page B"); }));
     bool asked = false;
     for (const auto& request : server.requests()) {
         asked = asked || request.path() == "/b.html";
@@ -291,7 +326,7 @@ TEST_F(MenuCommandsTest, WorkOfflineKeepsNewAddressesFromTheServerUntilSwitchedO
 
 // ---- 全屏显示 ----
 
-TEST_F(MenuCommandsTest, FullScreenMovesOnlyTheBrowserSelectedAtTheFirstPressAndPutsItBack) {
+TEST_F(MenuCommandsTest, FullScreenShowsThePageOverTheWholeScreenAndPutsTheSameBrowserBack) {
     openAt("/a.html");
     window->openInNewTab(url("/b.html"));
     ASSERT_EQ(tabCount(), 2);
@@ -300,6 +335,7 @@ TEST_F(MenuCommandsTest, FullScreenMovesOnlyTheBrowserSelectedAtTheFirstPressAnd
     BrowserView* other = browser(0);
     QWidget* strip = window->tabs().tabStrip();
     const QRect templateRect = window->tabs().templateBrowser()->geometry();
+    const QRect windowBefore = window->geometry();
     ASSERT_EQ(moved->geometry(), templateRect);
     QAction* item = window->menu().fullScreen;
     EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F11));
@@ -310,20 +346,39 @@ TEST_F(MenuCommandsTest, FullScreenMovesOnlyTheBrowserSelectedAtTheFirstPressAnd
     moved->setFocus();
     ASSERT_TRUE(qg::testing::xdotool({QStringLiteral("key"), QStringLiteral("F11")}));
     ASSERT_TRUE(waitFor([&] { return item->isChecked(); }));
+    EXPECT_TRUE(window->isFullScreen());
+    EXPECT_FALSE(window->menuBar()->isVisible());
     EXPECT_EQ(moved->parentWidget(), window->centralWidget());
-    EXPECT_EQ(moved->geometry(), QRect(0, 0, window->centralWidget()->width(), templateRect.height()));
+    // The page covers the whole client area, the rows above and below it included.
+    EXPECT_TRUE(waitFor([&] { return moved->geometry() == window->centralWidget()->rect(); }))
+        << moved->geometry().height() << " of " << window->centralWidget()->height();
     EXPECT_TRUE(moved->isVisible());
     EXPECT_EQ(other->parentWidget(), strip);
 
-    // Another tab selected in between: the second press still brings back the browser that moved.
+    // Another tab selected in between: the second press (F11 again, with the menu bar hidden) still
+    // brings back the browser that moved.
     tabBar()->setCurrentIndex(0);
+    window->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
     ASSERT_TRUE(qg::testing::xdotool({QStringLiteral("key"), QStringLiteral("F11")}));
     ASSERT_TRUE(waitFor([&] { return !item->isChecked(); }));
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_TRUE(window->menuBar()->isVisible());
     EXPECT_EQ(moved->parentWidget(), strip);
     EXPECT_EQ(moved->geometry(), templateRect);
     EXPECT_FALSE(moved->isVisible());  // its tab is not the selected one
     EXPECT_EQ(other->parentWidget(), strip);
     EXPECT_TRUE(other->isVisible());
+    EXPECT_TRUE(waitFor([&] { return window->geometry() == windowBefore; }));
+
+    // Esc leaves full screen too.
+    other->setFocus();
+    ASSERT_TRUE(qg::testing::xdotool({QStringLiteral("key"), QStringLiteral("F11")}));
+    ASSERT_TRUE(waitFor([&] { return item->isChecked(); }));
+    ASSERT_TRUE(qg::testing::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitFor([&] { return !item->isChecked(); }));
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_EQ(other->parentWidget(), strip);
 }
 
 // ---- 网页源文件, 网页cookie ----
@@ -560,7 +615,7 @@ TEST_F(SettingsDialogTest, CancelChangesNothing) {
 
 // ---- 帮助 ----
 
-TEST_F(MenuCommandsTest, HelpItemsShowTheMakerAndNoNewVersionWhenTheSiteIsUnreachable) {
+TEST_F(MenuCommandsTest, HelpItemsShowTheMakerAndSayWhenTheSiteIsUnreachable) {
     // A port that nothing listens on.
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -577,7 +632,8 @@ TEST_F(MenuCommandsTest, HelpItemsShowTheMakerAndNoNewVersionWhenTheSiteIsUnreac
 
     window->menu().checkForUpdate->trigger();
     EXPECT_TRUE(waitFor([&] { return dialogs.messages.size() == 2; }));
-    EXPECT_EQ(dialogs.messages.last().text, QStringLiteral("无新版本！"));
+    EXPECT_EQ(dialogs.messages.last().text,
+              QStringLiteral("无法检查新版本：连接不上网站。请检查网络后再试。"));
 }
 
 }  // namespace

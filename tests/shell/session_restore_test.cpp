@@ -55,8 +55,13 @@ TEST_F(SessionRestoreTest, AKilledRunsTabsAreOfferedAndLoadAgain) {
     for (int i = 1; i < 4; ++i) {
         EXPECT_TRUE(waitForLoad(browser(i), expected.at(i - 1)));
     }
+    // Each restored tab is captioned with its own page's title.
+    EXPECT_TRUE(waitFor([&] {
+        return captions() == QStringList({"Page A...", "Page A...", "Page B...", "Page C..."});
+    })) << captions().join(' ').toStdString();
     // The new run keeps its own four from now on; a clean end leaves nothing.
     EXPECT_TRUE(waitFor([&] { return sessionOnDisk().size() == 4; }));
+    dialogs.messageAnswers.enqueue(platform::MessageAnswer::Ok);  // 关闭 4 个网页？
     window->close();
     EXPECT_FALSE(QFile::exists(sessionFilePath()));
 }
@@ -66,12 +71,14 @@ TEST_F(SessionRestoreTest, ACleanExitLeavesNothingToOffer) {
     ASSERT_TRUE(waitForLoad(browser(0), url("/a.html")));
     window->openInNewTab(url("/b.html"));
     EXPECT_TRUE(waitFor([&] { return sessionOnDisk() == QStringList({url("/a.html"), url("/b.html")}); }));
+    dialogs.messageAnswers.enqueue(platform::MessageAnswer::Ok);  // 关闭 2 个网页？
     window->close();
     EXPECT_FALSE(QFile::exists(sessionFilePath()));
     window.reset();
     features.reset();
 
     // No question may come: the scripted dialogs fail the test on one.
+    dialogs.messages.clear();
     openWindow();
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(tabCount(), 1);

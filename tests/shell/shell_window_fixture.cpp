@@ -134,7 +134,7 @@ QListWidget* ShellWindowTest::historyList() const {
 QStringList ShellWindowTest::captions() const {
     QStringList texts;
     for (int i = 0; i < tabBar()->count(); ++i) {
-        texts << tabBar()->tabText(i);
+        texts << window->tabs().tabCaption(i);
     }
     return texts;
 }

@@ -22,6 +22,7 @@
 #include "platform/cookie_jar_file.h"
 #include "shell/drop_down_tool_button.h"
 #include "shell/tab_manager.h"
+#include "shell/update_check.h"
 #include "shell_window_fixture.h"
 
 namespace qg::shell::testing {
@@ -326,6 +327,18 @@ TEST_F(StartUpTest, TheVersionCheckOfTheHelpMenuSaysWhenThereIsNoNewVersion) {
     window->checkForUpdate(false, [&finished] { finished = true; });
     ASSERT_TRUE(waitFor([&] { return finished; }));
     EXPECT_EQ(dialogs.messageTexts(), QStringList({"无新版本！"}));
+}
+
+TEST_F(StartUpTest, AVersionCheckThatCouldNotBeMadeSaysSoAndNeverNoNewVersion) {
+    // No route for /1.txt: the maker's site answers 404.
+    openWindow();
+    bool finished = false;
+    window->checkForUpdate(false, [&finished] { finished = true; });
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, updateCheckFailureText(404));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("404")));
+    EXPECT_EQ(dialogs.messages[0].icon, platform::MessageIcon::Warning);
 }
 
 }  // namespace

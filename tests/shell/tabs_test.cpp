@@ -115,6 +115,20 @@ TEST_F(TabsTest, FifteenTabsAndTheSixteenthIsRefusedWithAMessage) {
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("程序限制最多打开15个窗口"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("错误"));
     EXPECT_EQ(dialogs.messages[0].buttons, platform::MessageButtons::Ok);
+
+    // Addresses that arrive while the message is read (hand-overs of other starts) add no message of
+    // their own: they are counted once it is closed.
+    dialogs.whileMessageShown = [&](const platform::MessageRequest&) {
+        for (int i = 0; i < 3; ++i) {
+            window->openInNewTab(url("/c.html"));
+        }
+    };
+    window->openInNewTab(url("/b.html"));
+    EXPECT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(tabCount(), 15);
+    EXPECT_TRUE(label("状态标签1")->text().contains(QStringLiteral(" 3 ")))
+        << label("状态标签1")->text().toStdString();
+    dialogs.whileMessageShown = nullptr;
 }
 
 TEST_F(TabsTest, ALoneBlankTabIsReusedAndItsOldBrowserGoesAfterwards) {
@@ -185,6 +199,60 @@ TEST_F(TabsTest, ClosingAMiddleTabSelectsTheOneBefore) {
     EXPECT_EQ(captions(), QStringList({"Page A...", "Page C..."}));
     EXPECT_TRUE(browser(0)->isVisible());
     EXPECT_FALSE(browser(1)->isVisible());
+}
+
+TEST_F(TabsTest, ATabClosesWithItsCloseButtonOrAMiddleClickAndCtrlShiftTReopensIt) {
+    openThreeTabs();
+    BrowserView* looked = browser(2);
+    ASSERT_EQ(tabBar()->currentIndex(), 2);
+
+    // The close button of a tab in the background: the page looked at stays.
+    QWidget* closeButton = tabBar()->tabButton(0, QTabBar::RightSide);
+    ASSERT_NE(closeButton, nullptr);
+    QTest::mouseClick(closeButton, Qt::LeftButton);
+    EXPECT_EQ(captions(), QStringList({"Page B...", "Page C..."}));
+    EXPECT_EQ(window->tabs().selectedBrowser(), looked);
+    EXPECT_TRUE(looked->isVisible());
+    EXPECT_EQ(window->lastClosedUrl(), url("/a.html"));
+
+    // A middle click on a tab.
+    QTest::mouseClick(tabBar(), Qt::MiddleButton, Qt::NoModifier, tabBar()->tabRect(0).center());
+    EXPECT_EQ(captions(), QStringList({"Page C..."}));
+    EXPECT_EQ(window->tabs().selectedBrowser(), looked);
+    EXPECT_EQ(window->lastClosedUrl(), url("/b.html"));
+
+    // Ctrl+Shift+T brings the last one back.
+    window->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+    QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(tabCount(), 2);
+    EXPECT_TRUE(waitForLoad(browser(1), url("/b.html")));
+}
+
+TEST_F(TabsTest, QuittingWithSeveralTabsAsksOnceUntilToldNotTo) {
+    openThreeTabs();
+    dialogs.messageAnswers.enqueue(platform::MessageAnswer::Cancel);
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("关闭 3 个网页？"));
+    EXPECT_EQ(dialogs.messages[0].checkBoxText, QStringLiteral("不再询问"));
+    EXPECT_EQ(dialogs.messages[0].buttons, platform::MessageButtons::OkCancel);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(tabCount(), 3);
+
+    dialogs.messageAnswers.enqueue(platform::MessageAnswer::Ok);
+    dialogs.checkBoxAnswers.enqueue(true);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(dialogs.messages.size(), 2);
+    features.reset();
+    window.reset();
+
+    // Not again, in a later run either.
+    openWindow();
+    window->openInNewTab(url("/b.html"));
+    ASSERT_EQ(tabCount(), 2);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(dialogs.messages.size(), 2);
 }
 
 TEST_F(TabsTest, TheOnlyTabStaysShowsAboutBlankAndItsAddressGoesToTheHistory) {
@@ -317,6 +385,7 @@ TEST_F(TabsTest, ToolbarButtonsActOnTheTargetBrowser) {
 
 TEST_F(TabsTest, TheFavoritesButtonAndTheCrossShowAndHideThePane) {
     openWindow();
+    const QRect pageRect = window->tabs().templateBrowser()->geometry();
     QWidget* pane = window->favoritesFrame();
     QToolButton* button = toolbarButton("收藏夹");
     ASSERT_TRUE(button->isCheckable());
@@ -328,12 +397,15 @@ TEST_F(TabsTest, TheFavoritesButtonAndTheCrossShowAndHideThePane) {
     button->click();
     EXPECT_TRUE(pane->isVisible());
     EXPECT_TRUE(button->isChecked());
+    // The page narrows to the right of the pane instead of lying under it.
+    EXPECT_EQ(browser(0)->geometry(), pageRect.adjusted(256, 0, 0, 0));
     auto* cross = pane->findChild<QToolButton*>(QStringLiteral("关闭按钮"));
     ASSERT_NE(cross, nullptr);
     EXPECT_EQ(cross->text(), QStringLiteral("×"));
     cross->click();
     EXPECT_FALSE(pane->isVisible());
     EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(browser(0)->geometry(), pageRect);
     button->click();
     EXPECT_TRUE(pane->isVisible());
     button->click();

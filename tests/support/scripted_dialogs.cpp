@@ -9,6 +9,12 @@ using platform::MessageButtons;
 
 MessageAnswer ScriptedDialogs::showMessage(QWidget*, const platform::MessageRequest& request) {
     messages.append(request);
+    if (whileMessageShown) {
+        whileMessageShown(request);
+    }
+    if (request.checkBoxChecked != nullptr) {
+        *request.checkBoxChecked = !checkBoxAnswers.isEmpty() && checkBoxAnswers.dequeue();
+    }
     if (!messageAnswers.isEmpty()) {
         return messageAnswers.dequeue();
     }

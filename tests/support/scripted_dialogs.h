@@ -3,6 +3,7 @@
 #include <QList>
 #include <QQueue>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "platform/dialogs.h"
@@ -16,12 +17,16 @@ namespace qg::testing {
 class ScriptedDialogs final : public platform::Dialogs {
 public:
     QQueue<platform::MessageAnswer> messageAnswers;
+    // The state a message's check box is left in; none queued leaves it unchecked.
+    QQueue<bool> checkBoxAnswers;
     QQueue<std::optional<QString>> textAnswers;
     QQueue<QString> fileAnswers;  // open, save and folder dialogs share this queue
     // The file type picked in a save dialog that asks for one; none queued picks none (empty text).
     QQueue<QString> fileTypeAnswers;
 
     QList<platform::MessageRequest> messages;  // every message shown, in order
+    // Runs while a message is shown, before it is answered: what happens while the user reads it.
+    std::function<void(const platform::MessageRequest&)> whileMessageShown;
     QStringList textPrompts;
     QList<platform::FileDialogRequest> fileRequests;
     QStringList folderTitles;
