@@ -36,7 +36,7 @@ QString bytesText(qint64 bytes) {
 
 // Speed since the download began and the time left at that speed, once there is something to tell.
 QString speedAndTimeLeft(const Downloads::Entry& entry) {
-    const qint64 elapsedMs = entry.nowMs - entry.startedMs;
+    const qint64 elapsedMs = QDateTime::currentMSecsSinceEpoch() - entry.startedMs;
     if (entry.startedMs == 0 || elapsedMs < 500 || entry.received <= 0) {
         return {};
     }
@@ -220,7 +220,6 @@ void Downloads::onRequested(QWebEngineDownloadRequest* request) {
     entry.request = request;
     entry.url = request->url().toString();
     entry.startedMs = QDateTime::currentMSecsSinceEpoch();
-    entry.nowMs = entry.startedMs;
     entry.path = target.absoluteFilePath();
     // The dialog asked before a file of that name is replaced.
     entry.replace = asked && target.exists();
@@ -256,7 +255,6 @@ void Downloads::onProgress(QWebEngineDownloadRequest* request) {
     }
     entries_[i].received = request->receivedBytes();
     entries_[i].total = request->totalBytes();
-    entries_[i].nowMs = QDateTime::currentMSecsSinceEpoch();
     showProgress();
     emit entryChanged(i);
 }

@@ -37,7 +37,6 @@ public:
         qint64 total = -1;     // unknown
         QString reason;        // why it failed
         qint64 startedMs = 0;  // when it began (ms since the epoch); 0 for downloads of earlier runs
-        qint64 nowMs = 0;      // when received was last counted
     };
 
     // The progress button is made in statusBar at buttonRect.
