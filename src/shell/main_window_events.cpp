@@ -48,6 +48,11 @@ void MainWindow::watchTabBrowser(BrowserView* browser) {
         popups_.pageLoadStarted(browser);
         refusedPopUps_.pageLoadStarted(browser);
     });
+    // A page that goes elsewhere is a new page for the pop-up tallies, also while the old one still loads.
+    connect(browser, &QWebEngineView::urlChanged, this, [this, browser] {
+        popups_.pageLoadStarted(browser);
+        refusedPopUps_.pageLoadStarted(browser);
+    });
     connect(browser, &BrowserView::popUpBlocked, this,
             [this, browser] { showStatusText(PopupTally::statusText(popups_.block(browser))); });
     connect(browser, &BrowserView::downloadComplete, this, &MainWindow::hookCurrentDocument);
