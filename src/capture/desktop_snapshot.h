@@ -3,9 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
-#include <QPointF>
 #include <QRect>
-#include <cmath>
 #include <optional>
 
 // The screen as displayed: every monitor of the virtual desktop frozen into one image, and single pixels
@@ -25,12 +23,6 @@ QRect desktopBounds();
 
 // All monitors; with includePointer the mouse pointer is drawn in at its position.
 DesktopSnapshot takeDesktopSnapshot(bool includePointer);
-
-// The desktop pixel that holds a pointer position: at a device-pixel ratio of 2 an odd device pixel lies at
-// x.5, which rounding would give to the next pixel over.
-inline QPoint pixelAt(QPointF global) {
-    return QPoint(static_cast<int>(std::floor(global.x())), static_cast<int>(std::floor(global.y())));
-}
 
 // The colour shown at the global point now; nullopt when no monitor shows it or it cannot be read.
 std::optional<QColor> screenPixel(QPoint global);

@@ -54,7 +54,7 @@ void FreeFormScreenshot::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const QPoint point = pixelAt(event->globalPosition());
+    const QPoint point = event->globalPosition().toPoint();
     frame_ = snapshot_.image;
     trail_.start(point);
     drawing_ = true;
@@ -63,7 +63,7 @@ void FreeFormScreenshot::mousePressEvent(QMouseEvent* event) {
 
 void FreeFormScreenshot::mouseMoveEvent(QMouseEvent* event) {
     if (drawing_) {
-        drawDots(trail_.moveTo(pixelAt(event->globalPosition())));
+        drawDots(trail_.moveTo(event->globalPosition().toPoint()));
     }
 }
 

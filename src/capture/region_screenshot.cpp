@@ -73,7 +73,7 @@ void RegionScreenshot::slidePanel() {
 }
 
 QPoint RegionScreenshot::globalOf(const QMouseEvent* event) {
-    return pixelAt(event->globalPosition());
+    return event->globalPosition().toPoint();
 }
 
 void RegionScreenshot::paintEvent(QPaintEvent*) {

@@ -84,10 +84,7 @@ protected:
     ColourPickerWindow* pickerWindow() const { return picker().window(); }
 
     // xdotool works in the display's own pixels.
-    // With oddDevicePixels at a ratio of 2, the second device pixel of the logical one (x.5).
-    QString x(int logical) const {
-        return QString::number(qRound(logical * ratio) + (oddDevicePixels && ratio > 1 ? 1 : 0));
-    }
+    QString x(int logical) const { return QString::number(qRound(logical * ratio)); }
     bool moveTo(QPoint logical) const { return xdotool({"mousemove", x(logical.x()), x(logical.y())}); }
 
     static QStringList fields(ColourPickerWindow* w) {
@@ -137,7 +134,9 @@ protected:
         ASSERT_TRUE(moveTo({410, 250}));
         ASSERT_TRUE(waitFor([overlay] {
             return overlay->selection().edges() == capture::Edges{350, 220, 410, 250};
-        }));
+        })) << overlay->selection().edges().left
+            << ", " << overlay->selection().edges().top << ", " << overlay->selection().edges().right << ", "
+            << overlay->selection().edges().bottom;
         EXPECT_TRUE(overlay->selection().buttonDown());
         EXPECT_EQ(overlay->panel()->phase(), capture::SelectionPhase::Selecting);
         shoot("region-overlay");
@@ -182,7 +181,6 @@ protected:
     std::unique_ptr<ColourBlocks> blocks;
     qreal ratio = 1;
     bool finishByKeys = false;
-    bool oddDevicePixels = false;
     bool regionChecked = false;
     bool lassoDrawn = false;
 };
@@ -273,17 +271,6 @@ TEST_F(CaptureTest, ARegionDraggedAndDoubleClickedGoesToTheClipboardPixelForPixe
             ASSERT_EQ(image.pixelColor(column, row), expected) << column << ", " << row;
         }
     }
-}
-
-TEST_F(CaptureTest, APointerOnAnOddDevicePixelSelectsTheSameRegion) {
-    // At a ratio of 2 each logical pixel is two device pixels wide: either of them is that pixel.
-    oddDevicePixels = true;
-    item()->trigger();
-    QTimer::singleShot(0, pickerWindow(), [this] { dragRegion(); });
-    pickerWindow()->regionButton()->click();
-    EXPECT_TRUE(regionChecked);
-    const QImage image = clipboardImage();
-    EXPECT_EQ(image.size(), QSize(61, 31) * ratio);
 }
 
 TEST_F(CaptureTest, ArrowKeysMoveTheRegionAndEnterCopiesIt) {

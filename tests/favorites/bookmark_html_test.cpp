@@ -172,7 +172,8 @@ TEST_F(BookmarkImportTest, NestedFoldersBecomeTheirInnermostFolderAndTopLinksThe
     const BookmarkImportOutcome outcome =
         importBookmarks(f.store, readBookmarkHtml(QByteArray(kBrowserExport)), {}, "bookmarks");
     EXPECT_TRUE(outcome.committed);
-    EXPECT_EQ(outcome.added, 7);
+    EXPECT_EQ(outcome.added, 6);  // the place: query of the export is no favourite
+    EXPECT_EQ(outcome.notWebAddresses, 1);
     EXPECT_EQ(categoryRows(), (QStringList{"Bookmarks Menu", "Bookmarks Toolbar", u8("论坛 \"开发\""),
                                            "Other Bookmarks", "Empty folder"}));
     EXPECT_EQ(links().at(0),
@@ -357,13 +358,13 @@ TEST_F(RootMenuTest, ImportsAFileAfterShowingTheCountAndRebuildsTheTree) {
     h.dialogs.fileAnswers.enqueue(path);
     h.dialogs.messageAnswers.enqueue(MessageAnswer::Ok);
     choose(u8("导入书签..."));
-    EXPECT_EQ(
-        h.shown(),
-        (QList<Shown>{{u8("共找到7个可供导入的网站。\r\n点击确定导入到数据库中，点击取消返回。"), u8("提示"),
-                       MessageButtons::OkCancel, MessageIcon::Information},
-                      {u8("共导入：7个地址。"), u8("成功"), MessageButtons::Ok, MessageIcon::Information}}));
+    EXPECT_EQ(h.shown(),
+              (QList<Shown>{{u8("共找到7个可供导入的网站。\r\n点击确定导入到数据库中，点击取消返回。"),
+                             u8("提示"), MessageButtons::OkCancel, MessageIcon::Information},
+                            {u8("共导入：6个地址。\r\n跳过1个：1个不是网页地址（如 place: 查询）。"),
+                             u8("成功"), MessageButtons::Ok, MessageIcon::Information}}));
     EXPECT_NE(h.node({"Other Bookmarks"}), nullptr) << h.treeShape().toStdString();
-    EXPECT_EQ(h.links().size(), 8);
+    EXPECT_EQ(h.links().size(), 7);
 }
 
 TEST_F(RootMenuTest, TheImportSaysWhatItCouldNotRead) {
