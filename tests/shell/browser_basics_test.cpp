@@ -128,9 +128,10 @@ TEST_F(BrowserBasicsTest, TypingInTheAddressBoxIsNeverReplacedByPagesChangingThe
     ASSERT_TRUE(type(QStringLiteral("typed")));
     ASSERT_TRUE(waitFor([&] { return addressBox()->currentText() == QStringLiteral("typed"); }));
     // Both other tabs change their titles several times meanwhile.
-    const QString seen = window->tabs().tabCaption(1);
-    ASSERT_TRUE(waitFor([&] { return window->tabs().tabCaption(1) != seen; }));
-    spin(400);
+    for (int change = 0; change < 3; ++change) {
+        const QString seen = window->tabs().tabCaption(1);
+        ASSERT_TRUE(waitFor([&] { return window->tabs().tabCaption(1) != seen; }));
+    }
     EXPECT_EQ(addressBox()->currentText(), QStringLiteral("typed"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Page A"));
 
@@ -141,7 +142,10 @@ TEST_F(BrowserBasicsTest, TypingInTheAddressBoxIsNeverReplacedByPagesChangingThe
     addressBox()->lineEdit()->selectAll();
     ASSERT_TRUE(type(QStringLiteral("more")));
     ASSERT_TRUE(waitFor([&] { return addressBox()->currentText() == QStringLiteral("more"); }));
-    spin(400);
+    for (int change = 0; change < 3; ++change) {
+        const QString seen = window->windowTitle();
+        ASSERT_TRUE(waitFor([&] { return window->windowTitle() != seen; }));
+    }
     EXPECT_EQ(addressBox()->currentText(), QStringLiteral("more"));
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("tick")));
 }
