@@ -37,6 +37,14 @@ private:
     QProcess process_;
 };
 
+// The windows are closed below with two tabs open: the user said before not to be asked about that.
+void skipCloseQuestion(const qg::testing::TempHome& home) {
+    const QString data = home.dataHome() + QStringLiteral("/quillgate/Data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile mark(data + QStringLiteral("/close-without-asking"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+}
+
 TEST(AddressHandOverTest, ASecondStartHandsItsAddressesToTheRunningWindowAndEndsWithCodeZero) {
     qg::testing::TempHome home;
     const QString pages = home.root() + QStringLiteral("/pages");
@@ -46,11 +54,7 @@ TEST(AddressHandOverTest, ASecondStartHandsItsAddressesToTheRunningWindowAndEnds
     home.setSetting(QStringLiteral("quillgate.conf"), QStringLiteral("browser/home_page"),
                     QUrl::fromLocalFile(pages + QStringLiteral("/start.html")).toString());
 
-    // Closed below with two tabs open: the user said before not to be asked about closing them.
-    ASSERT_TRUE(QDir().mkpath(home.dataHome() + QStringLiteral("/quillgate/Data")));
-    QFile mark(home.dataHome() + QStringLiteral("/quillgate/Data/close-without-asking"));
-    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
-    mark.close();
+    skipCloseQuestion(home);
     RunningQuillgate first({});
     ASSERT_TRUE(first.process().waitForStarted(10000));
     const unsigned long window = qg::testing::waitForWindow(QStringLiteral("起始页 start"), 60000);
@@ -76,6 +80,7 @@ TEST(AddressHandOverTest, AFirstStartWithAddressesOpensThemBesideTheHomePage) {
     ASSERT_TRUE(QDir().mkpath(pages));
     writePage(pages + QStringLiteral("/given.html"), "给定页 given");
 
+    skipCloseQuestion(home);
     // Without a home page the lone blank tab takes the address; an option is named and left out.
     RunningQuillgate first({QStringLiteral("--unknown"), pages + QStringLiteral("/given.html")});
     ASSERT_TRUE(first.process().waitForStarted(10000));
