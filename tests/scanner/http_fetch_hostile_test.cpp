@@ -9,6 +9,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -103,7 +104,9 @@ class ReplyFramingTest : public HostileReplyTest, public ::testing::WithParamInt
 // Whole or cut into small pieces, a reply reads the same: the pieces never change the outcome.
 TEST_P(ReplyFramingTest, ReadsTheSameWholeOrInPieces) {
     const FramingCase& expected = GetParam();
-    for (const qsizetype piece : {qsizetype(0), qsizetype(7), qsizetype(997)}) {
+    // Small pieces, but no more than a couple of hundred of them: a piece is written every few milliseconds.
+    const qsizetype small = std::max<qsizetype>(7, expected.reply.size() / 200);
+    for (const qsizetype piece : {qsizetype(0), small, qsizetype(997)}) {
         server_.setHandler([&](const QByteArray&, int) {
             return RawReply{
                 piece == 0 ? QList<QByteArray>{expected.reply} : RawHttpServer::split(expected.reply, piece),
