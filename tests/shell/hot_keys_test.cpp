@@ -27,6 +27,9 @@ protected:
         ShellOptions options = defaultOptions();
         options.registerHotKeys = true;
         openWindow(options);
+        // The function keys act only while the right-hand browser is shown.
+        window->togglePostingView();
+        ASSERT_TRUE(window->isSplitView());
         QObject::connect(&window->hotKeyDispatcher(), &HotKeyDispatcher::dispatched, window.get(),
                          [this](HotKey key) { received << key; });
     }
