@@ -1,7 +1,7 @@
 #include "scanner/http_fetch.h"
 
 #include <curl/curl.h>
-#include <QFileInfo>
+#include <QFile>
 #include <QTimer>
 #include <optional>
 
@@ -105,7 +105,6 @@ struct HttpFetcher::Transfer {
     QByteArray userName;
     QByteArray password;
     QByteArray proxy;
-    QByteArray cookieFile;
     QString endpoint;  // "host:port" the connection goes to, for the reason of a refusal
     qint64 largest = 0;
     std::chrono::milliseconds timeLimit{0};
@@ -283,11 +282,20 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
     // The jar as it is now: cookies another program stored or removed since the last request count.
+    // Its lines go in as cookie lines, not as a cookie file: after a reset libcurl loses the list of cookie
+    // files given, a leak at every request. An expired line starts the engine for a jar without cookies,
+    // so that cookies set along a redirect chain still go to the next hop.
     curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");  // nothing but the jar's cookies
-    if (QFileInfo::exists(cookieJarPath_)) {
-        t.cookieFile = cookieJarPath_.toLocal8Bit();
+    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "invalid.\tFALSE\t/\tFALSE\t1\tqg\t-");
+    QFile jar(cookieJarPath_);
+    if (jar.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : jar.readAll().split('\n')) {
+            const QByteArray cookieLine = line.endsWith('\r') ? line.chopped(1) : line;
+            if (!cookieLine.trimmed().isEmpty()) {
+                curl_easy_setopt(easy, CURLOPT_COOKIELIST, cookieLine.constData());
+            }
+        }
     }
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, t.cookieFile.constData());  // "" starts an empty engine
 
     if (!text::removeAllSpaces(request.userName).isEmpty() ||
         !text::removeAllSpaces(request.password).isEmpty()) {
