@@ -12,7 +12,7 @@
 
 #include "accounts/cookie_set_path.h"
 #include "accounts/cookie_text.h"
-#include "accounts/keyed_file.h"
+#include "keyed/keyed_file.h"
 
 namespace qg::accounts {
 
@@ -84,9 +84,9 @@ bool SiteAccounts::storeLogin(const PendingSave& pending, const QString& userNam
     if (pending.path.isEmpty() || userName.trimmed().isEmpty() || pending.cookieString.isEmpty()) {
         return false;
     }
-    KeyedFile::deleteKey(pending.path, settings_.cookieSetPassword, cookieSetSection(), userName);
-    return KeyedFile::writeValue(pending.path, settings_.cookieSetPassword, cookieSetSection(), userName,
-                                 pending.cookieString);
+    keyed::KeyedFile::deleteKey(pending.path, settings_.cookieSetPassword, cookieSetSection(), userName);
+    return keyed::KeyedFile::writeValue(pending.path, settings_.cookieSetPassword, cookieSetSection(),
+                                        userName, pending.cookieString);
 }
 
 std::optional<QStringList> SiteAccounts::savedUsers() {
@@ -94,7 +94,7 @@ std::optional<QStringList> SiteAccounts::savedUsers() {
     if (path.isEmpty()) {
         return std::nullopt;
     }
-    return KeyedFile::listKeys(path, settings_.cookieSetPassword, cookieSetSection());
+    return keyed::KeyedFile::listKeys(path, settings_.cookieSetPassword, cookieSetSection());
 }
 
 bool SiteAccounts::switchTo(const QString& userName) {
@@ -124,8 +124,8 @@ bool SiteAccounts::applySavedLogin(const QString& userName,
     if (path.isEmpty() || guard == nullptr) {
         return false;
     }
-    const QString saved =
-        KeyedFile::readValue(path, settings_.cookieSetPassword, cookieSetSection(), userName, QString());
+    const QString saved = keyed::KeyedFile::readValue(path, settings_.cookieSetPassword, cookieSetSection(),
+                                                      userName, QString());
     delete pendingReload_;  // the newest switch decides what the page shows
     const AppliedPieces applied = applyPieces(*page, piecesToSet(splitCookieString(saved)));
     if (!applied.refusedNames.isEmpty()) {
@@ -142,7 +142,7 @@ bool SiteAccounts::deleteUser(const QString& userName) {
     if (path.isEmpty()) {
         return false;
     }
-    KeyedFile::deleteKey(path, settings_.cookieSetPassword, cookieSetSection(), userName);
+    keyed::KeyedFile::deleteKey(path, settings_.cookieSetPassword, cookieSetSection(), userName);
     return true;
 }
 

@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "accounts/keyed_file.h"
 #include "favorites/database_use_lock.h"
 #include "favorites/favorites_schema.h"
 #include "favorites/sqlite_database.h"
 #include "favorites/store_location.h"
+#include "keyed/keyed_file.h"
 #include "platform/settings.h"
 
 namespace qg::favorites {
@@ -87,15 +87,15 @@ QString problemLine(const QString& path, const QString& reason) {
 bool FavoritesStore::openStore() {
     const QString settingsPath = settingsFilePath();
     const QString password = platform::QuillgateSettings::load().settingsPassword;
-    const QString stored = accounts::KeyedFile::readValue(settingsPath, password, settingsSection(),
-                                                          databaseLocationKey(), QString());
+    const QString stored = keyed::KeyedFile::readValue(settingsPath, password, settingsSection(),
+                                                       databaseLocationKey(), QString());
     const QString path = databasePathForLocation(stored);
     QStringList problems;
     // Written only when it says something else: sealing the file again costs a key derivation at every
     // start, for the same content.
     if (stored != defaultDatabaseLocation() &&
-        !accounts::KeyedFile::writeValue(settingsPath, password, settingsSection(), databaseLocationKey(),
-                                         defaultDatabaseLocation())) {
+        !keyed::KeyedFile::writeValue(settingsPath, password, settingsSection(), databaseLocationKey(),
+                                      defaultDatabaseLocation())) {
         QString reason;
         if (QFileInfo::exists(settingsPath)) {
             reason = permissionProblem(settingsPath);

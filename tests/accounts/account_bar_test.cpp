@@ -14,9 +14,9 @@
 
 #include "accounts/account_bar.h"
 #include "accounts/account_list.h"
-#include "accounts/keyed_file.h"
 #include "accounts/site_accounts_feature.h"
 #include "accounts/user_name_prompt.h"
+#include "keyed/keyed_file.h"
 #include "login_site.h"
 #include "platform/app_paths.h"
 #include "platform/settings.h"
@@ -31,7 +31,7 @@
 namespace qg::shell::testing {
 namespace {
 
-using accounts::KeyedFile;
+using keyed::KeyedFile;
 
 class AccountBarTest : public ShellWindowTest {
 protected:

@@ -9,16 +9,16 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
-#include "accounts/keyed_file.h"
 #include "accounts/site_accounts.h"
 #include "fake_page.h"
+#include "keyed/keyed_file.h"
 #include "test_files.h"
 #include "wait_for.h"
 
 namespace {
 
-using qg::accounts::KeyedFile;
 using qg::accounts::SiteAccounts;
+using qg::keyed::KeyedFile;
 using qg::shell::ScriptOutcome;
 using qg::shell::ScriptResult;
 using qg::testing::FakePage;

@@ -7,18 +7,18 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "accounts/keyed_file.h"
 #include "favorites/database_compaction.h"
 #include "favorites/favorites_store.h"
 #include "favorites/store_location.h"
 #include "favorites_fixture.h"
+#include "keyed/keyed_file.h"
 #include "platform/app_paths.h"
 #include "platform/settings.h"
 
 namespace {
 
 using namespace qg::favorites;
-using qg::accounts::KeyedFile;
+using qg::keyed::KeyedFile;
 using qg::testing::StoredLink;
 using qg::testing::storedLinks;
 using qg::testing::TempHome;

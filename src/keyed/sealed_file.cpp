@@ -1,4 +1,4 @@
-#include "accounts/sealed_file.h"
+#include "keyed/sealed_file.h"
 
 #include <sodium.h>
 #include <QFile>
@@ -8,7 +8,7 @@
 
 #include "platform/atomic_file.h"
 
-namespace qg::accounts {
+namespace qg::keyed {
 
 namespace {
 
@@ -194,4 +194,4 @@ bool writeSealedFile(const QString& path, const QString& password, const QByteAr
     return bool(platform::writeFileAtomically(path, sealed, platform::FileAccess::OwnerOnlyWhenNew));
 }
 
-}  // namespace qg::accounts
+}  // namespace qg::keyed

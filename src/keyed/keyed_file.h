@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace qg::accounts {
+namespace qg::keyed {
 
 // Enciphered line files of section headers ("[name]") and entries ("key=|value"), lines ending in CR LF,
 // text in GBK. Each operation opens, scans and closes the file; a file that cannot be deciphered with the
@@ -19,4 +19,4 @@ public:
     static QStringList listKeys(const QString& path, const QString& password, const QString& section);
 };
 
-}  // namespace qg::accounts
+}  // namespace qg::keyed

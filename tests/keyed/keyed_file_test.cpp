@@ -9,16 +9,16 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "accounts/keyed_file.h"
-#include "accounts/sealed_file.h"
 #include "common/gbk_text.h"
 #include "file_size_limit.h"
+#include "keyed/keyed_file.h"
+#include "keyed/sealed_file.h"
 #include "platform/settings.h"
 #include "test_files.h"
 
 namespace {
 
-using qg::accounts::KeyedFile;
+using qg::keyed::KeyedFile;
 
 QString qs(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -37,8 +37,8 @@ protected:
 
     // The deciphered text, for checking exact bytes.
     QByteArray plainTextOf(const QString& path, const QString& password) const {
-        const qg::accounts::SealedFileContent content = qg::accounts::readSealedFile(path, password);
-        EXPECT_EQ(content.state, qg::accounts::SealedFileState::Opened);
+        const qg::keyed::SealedFileContent content = qg::keyed::readSealedFile(path, password);
+        EXPECT_EQ(content.state, qg::keyed::SealedFileState::Opened);
         return content.plainText;
     }
 
@@ -139,7 +139,7 @@ TEST_F(KeyedFileTest, EditsKeepEveryOtherByteOfTheDecipheredText) {
     const QString path = pathOf(QStringLiteral("odd.cok"));
     const QByteArray head("junk \xFF line\n more\r\n[COK]\r\n; \x81 note\r\n  b =|x=|y \r\n");
     const QByteArray tail("[OTHER] \r\na=|\xFE\xFE\r\nlast");
-    ASSERT_TRUE(qg::accounts::writeSealedFile(path, password_, head + "a=|1\r\n" + tail));
+    ASSERT_TRUE(qg::keyed::writeSealedFile(path, password_, head + "a=|1\r\n" + tail));
 
     ASSERT_TRUE(KeyedFile::writeValue(path, password_, "COK", "a", "2"));
     EXPECT_EQ(plainTextOf(path, password_), head + "a=|2\r\n" + tail);

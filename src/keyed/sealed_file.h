@@ -9,7 +9,7 @@
 // for every write; the text is enciphered with XChaCha20-Poly1305 under a fresh random nonce. A small
 // header (magic, format version, the Argon2id parameters, salt, nonce) is authenticated with the text, so
 // a wrong password, a cut-off file and a changed byte anywhere are all told apart from a good file.
-namespace qg::accounts {
+namespace qg::keyed {
 
 struct KdfParameters {
     std::uint32_t opsLimit = 0;       // Argon2id passes
@@ -48,4 +48,4 @@ SealedFileContent readSealedFile(const QString& path, const QString& password);
 // then untouched and no temporary file stays behind.
 bool writeSealedFile(const QString& path, const QString& password, const QByteArray& plainText);
 
-}  // namespace qg::accounts
+}  // namespace qg::keyed

@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "accounts/keyed_file.h"
-#include "accounts/sealed_file.h"
+#include "keyed/keyed_file.h"
+#include "keyed/sealed_file.h"
 #include "platform/settings.h"
 
 namespace {
 
-using qg::accounts::KeyedFile;
+using qg::keyed::KeyedFile;
 
 struct Figures {
     double medianMs = 0;
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    const qg::accounts::KdfParameters kdf = qg::accounts::defaultKdfParameters();
+    const qg::keyed::KdfParameters kdf = qg::keyed::defaultKdfParameters();
     const Figures write = summarize(writeTimes);
     const Figures read = summarize(readTimes);
     std::printf("Argon2id: opslimit %u, memlimit %u MiB; file of 100 entries, %lld bytes; %d rounds\n",

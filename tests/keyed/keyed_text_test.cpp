@@ -3,12 +3,12 @@
 
 #include <optional>
 
-#include "accounts/keyed_text.h"
 #include "common/gbk_text.h"
+#include "keyed/keyed_text.h"
 
 namespace {
 
-using namespace qg::accounts;
+using namespace qg::keyed;
 
 // Test texts are written in UTF-8 with "\n"; the files hold GBK with CR LF.
 QByteArray gbkLines(const char* utf8) {

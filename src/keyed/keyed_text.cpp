@@ -1,8 +1,8 @@
-#include "accounts/keyed_text.h"
+#include "keyed/keyed_text.h"
 
 #include "common/gbk_text.h"
 
-namespace qg::accounts {
+namespace qg::keyed {
 
 namespace {
 
@@ -226,4 +226,4 @@ bool deleteKeyInText(QByteArray& text, const QString& section, const QString& ke
     return false;
 }
 
-}  // namespace qg::accounts
+}  // namespace qg::keyed

@@ -8,7 +8,7 @@
 // The line rules of keyed files, applied to the deciphered text: GBK bytes, lines ending in CR LF, section
 // headers "[name]" and entries "key=|value". Edits touch only the line they concern; every other byte of
 // the text stays as it was.
-namespace qg::accounts {
+namespace qg::keyed {
 
 // The value of the first entry of the section whose trimmed key equals the key; nothing when the section
 // or the entry is missing, or when that entry's line holds more than one "=|".
@@ -30,4 +30,4 @@ bool writeValueInText(QByteArray& text, const QString& section, const QString& k
 // Removes the first entry of the section with the key, line break included. False when there is none.
 bool deleteKeyInText(QByteArray& text, const QString& section, const QString& key);
 
-}  // namespace qg::accounts
+}  // namespace qg::keyed

@@ -1,10 +1,10 @@
-#include "accounts/keyed_file.h"
+#include "keyed/keyed_file.h"
 
-#include "accounts/keyed_text.h"
-#include "accounts/sealed_file.h"
 #include "common/gbk_text.h"
+#include "keyed/keyed_text.h"
+#include "keyed/sealed_file.h"
 
-namespace qg::accounts {
+namespace qg::keyed {
 
 QString KeyedFile::readValue(const QString& path, const QString& password, const QString& section,
                              const QString& key, const QString& defaultText) {
@@ -53,4 +53,4 @@ QStringList KeyedFile::listKeys(const QString& path, const QString& password, co
     return listKeysInText(content.plainText, section);
 }
 
-}  // namespace qg::accounts
+}  // namespace qg::keyed
