@@ -1,7 +1,7 @@
 #include "modules/module_runner_feature.h"
 
 #include "modules/module_runner.h"
-#include "modules/runner_input.h"
+#include "modules/window_runner_input.h"
 #include "platform/app_paths.h"
 #include "shell/browser_page.h"
 #include "shell/browser_view.h"

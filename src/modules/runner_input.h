@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QPointer>
 #include <functional>
-
-class QWidget;
 
 // What the module runner and the posting mode do beyond the pages: pauses between their steps and key
 // presses into the right-hand browser.
@@ -23,18 +20,5 @@ public:
 
 // Waits ms milliseconds in a local event loop.
 void waitLocally(int ms);
-
-// Pauses in a local event loop; key presses go to the widget that takes the right-hand browser's keys.
-class WindowRunnerInput final : public RunnerInput {
-public:
-    explicit WindowRunnerInput(QWidget* rightBrowser);
-
-    void pause(int ms) override { waitLocally(ms); }
-    void pressTab() override;
-    bool waitUntil(const std::function<bool()>& condition, int timeoutMs) override;
-
-private:
-    QPointer<QWidget> rightBrowser_;
-};
 
 }  // namespace qg::modules
