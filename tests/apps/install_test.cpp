@@ -152,7 +152,7 @@ TEST(PackageTest, TheDebianPackageNamesWhatTheProgramsNeed) {
          {"./usr/bin/quillgate", "./usr/bin/domain-scanner",
           "./usr/share/applications/org.quillgate.Quillgate.desktop",
           "./usr/share/icons/hicolor/scalable/apps/org.quillgate.Quillgate.svg",
-          "./usr/share/doc/quillgate/copyright", "./usr/share/doc/quillgate/changelog.Debian.gz",
+          "./usr/share/doc/quillgate/copyright", "./usr/share/doc/quillgate/changelog.gz",
           "./usr/share/man/man1/quillgate.1.gz", "./usr/share/man/man1/domain-scanner.1.gz"}) {
         EXPECT_TRUE(contents.output.contains(QString::fromLatin1(file))) << file;
     }
