@@ -4,6 +4,8 @@
 // second, and resident memory at the start and the end of a scan through the window, then of a second scan
 // after clearing the results (a leak would show there), then the query engine alone without a window, and
 // the engine once more against a registrar that closes every connection after its answer.
+// Options, for profiling (e.g. under valgrind --tool=callgrind, which counts this process alone):
+// --names N asks N names instead of 10,000; --engine-only skips the two scans through the window.
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -25,7 +27,7 @@
 
 namespace {
 
-constexpr int kNames = 10'000;
+int namesAsked = 10'000;
 
 int serve(int argc, char** argv, bool keepAlive) {
     QCoreApplication app(argc, argv);
@@ -76,8 +78,41 @@ int engineScan(const QString& host, const QString& names, const char* label) {
     std::printf(
         "query engine without a window, %s: %d names in %.2f s, %.0f names per second, %d rows, %d "
         "connections\n",
-        label, kNames, seconds, kNames / seconds, rows.rowCount(), fetcher.connectionsOpened());
+        label, namesAsked, seconds, namesAsked / seconds, rows.rowCount(), fetcher.connectionsOpened());
     return rows.rowCount();
+}
+
+// Two scans through the window, the results cleared after each; the number of scans without every row.
+int windowScans(const QString& names) {
+    int failures = 0;
+    qg::platform::QtDialogs dialogs;
+    qg::scanner::ScannerWindow window(dialogs);
+    window.show();
+    for (const int slot : {38, 39, 42}) {  // com, net, cn
+        window.checkBoxTable().box(slot)->setChecked(true);
+    }
+    window.nameList()->setText(names);
+    QApplication::processEvents();
+    auto* start = window.findChild<QPushButton*>(QStringLiteral("start"));
+    for (int run = 1; run <= 2; ++run) {
+        const qint64 residentStart = qg::bench::residentKib();
+        QElapsedTimer clock;
+        clock.start();
+        start->click();
+        qg::testing::waitFor([&window] { return !window.scanControl().isRunning(); }, 600'000);
+        const double seconds = clock.elapsed() / 1000.0;
+        QApplication::processEvents();
+        const int rows = window.results()->rowCount();
+        failures += rows == 3 * namesAsked ? 0 : 1;
+        std::printf(
+            "window scan %d: %d names in %.2f s, %.0f names per second, %d rows; resident memory %lld KiB "
+            "at the start, %lld KiB at the end\n",
+            run, namesAsked, seconds, namesAsked / seconds, rows, kib(residentStart),
+            kib(qg::bench::residentKib()));
+        window.findChild<QPushButton*>(QStringLiteral("clearResults"))->click();
+        QApplication::processEvents();
+    }
+    return failures;
 }
 
 }  // namespace
@@ -90,6 +125,16 @@ int main(int argc, char** argv) {
         return serve(argc, argv, false);
     }
     QApplication app(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    const bool engineOnly = arguments.contains(QStringLiteral("--engine-only"));
+    const qsizetype namesOption = arguments.indexOf(QStringLiteral("--names"));
+    if (namesOption > 0) {
+        namesAsked = arguments.value(namesOption + 1).toInt();
+        if (namesAsked <= 0) {
+            std::fprintf(stderr, "--names wants a positive number\n");
+            return 2;
+        }
+    }
     QProcess registrar;
     QProcess closingRegistrar;
     const QString host = startRegistrar(registrar, "--serve");
@@ -102,40 +147,17 @@ int main(int argc, char** argv) {
     qg::testing::TempHome home;
     home.setSetting(QStringLiteral("domain-scanner.conf"), QStringLiteral("registrar/host"), host);
     QString names;
-    for (int i = 0; i < kNames; ++i) {
+    for (int i = 0; i < namesAsked; ++i) {
         names += QStringLiteral("three%1\r\n").arg(i);
     }
 
-    qg::platform::QtDialogs dialogs;
-    qg::scanner::ScannerWindow window(dialogs);
-    window.show();
-    for (const int slot : {38, 39, 42}) {  // com, net, cn
-        window.checkBoxTable().box(slot)->setChecked(true);
-    }
-    window.nameList()->setText(names);
-    QApplication::processEvents();
-    auto* start = window.findChild<QPushButton*>(QStringLiteral("start"));
     int failures = 0;
-    for (int run = 1; run <= 2; ++run) {
-        const qint64 residentStart = qg::bench::residentKib();
-        QElapsedTimer clock;
-        clock.start();
-        start->click();
-        qg::testing::waitFor([&window] { return !window.scanControl().isRunning(); }, 600'000);
-        const double seconds = clock.elapsed() / 1000.0;
-        QApplication::processEvents();
-        const int rows = window.results()->rowCount();
-        failures += rows == 3 * kNames ? 0 : 1;
-        std::printf(
-            "window scan %d: %d names in %.2f s, %.0f names per second, %d rows; resident memory %lld KiB "
-            "at the start, %lld KiB at the end\n",
-            run, kNames, seconds, kNames / seconds, rows, kib(residentStart), kib(qg::bench::residentKib()));
-        window.findChild<QPushButton*>(QStringLiteral("clearResults"))->click();
-        QApplication::processEvents();
+    if (!engineOnly) {
+        failures += windowScans(names);
     }
 
-    failures += engineScan(host, names, "kept connection") == 3 * kNames ? 0 : 1;
-    failures += engineScan(closingHost, names, "a connection per name") == 3 * kNames ? 0 : 1;
+    failures += engineScan(host, names, "kept connection") == 3 * namesAsked ? 0 : 1;
+    failures += engineScan(closingHost, names, "a connection per name") == 3 * namesAsked ? 0 : 1;
 
     for (QProcess* child : {&registrar, &closingRegistrar}) {
         child->kill();
