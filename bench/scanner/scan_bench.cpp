@@ -5,7 +5,9 @@
 // after clearing the results (a leak would show there), then the query engine alone without a window, and
 // the engine once more against a registrar that closes every connection after its answer.
 // Options, for profiling (e.g. under valgrind --tool=callgrind, which counts this process alone):
-// --names N asks N names instead of 10,000; --engine-only skips the two scans through the window.
+// --names N asks N names instead of 10,000; --engine-only skips the two scans through the window;
+// --registrar HOST:PORT runs the query engine alone against that server (a real web server serving a page
+// with three answer cells) instead of the registrars of its own.
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -135,6 +137,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    QString names;
+    for (int i = 0; i < namesAsked; ++i) {
+        names += QStringLiteral("three%1\r\n").arg(i);
+    }
+    const qsizetype registrarOption = arguments.indexOf(QStringLiteral("--registrar"));
+    if (registrarOption > 0) {
+        const QString external = arguments.value(registrarOption + 1);
+        qg::testing::TempHome home;
+        return engineScan(external, names, qPrintable(external)) == 3 * namesAsked ? 0 : 1;
+    }
+
     QProcess registrar;
     QProcess closingRegistrar;
     const QString host = startRegistrar(registrar, "--serve");
@@ -146,10 +159,6 @@ int main(int argc, char** argv) {
 
     qg::testing::TempHome home;
     home.setSetting(QStringLiteral("domain-scanner.conf"), QStringLiteral("registrar/host"), host);
-    QString names;
-    for (int i = 0; i < namesAsked; ++i) {
-        names += QStringLiteral("three%1\r\n").arg(i);
-    }
 
     int failures = 0;
     if (!engineOnly) {
