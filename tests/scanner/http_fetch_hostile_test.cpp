@@ -3,6 +3,7 @@
 // unusual redirect targets, IPv6 hosts, https with a certificate nobody vouches for, Digest credentials.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <QCryptographicHash>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -11,8 +12,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
-#include <optional>
 
+#include "fetch_now.h"
 #include "local_http_server.h"
 #include "platform/app_paths.h"
 #include "platform/cookie_jar_file.h"
@@ -28,6 +29,7 @@ using qg::scanner::FetchFailure;
 using qg::scanner::FetchRequest;
 using qg::scanner::FetchResult;
 using qg::scanner::HttpFetcher;
+using qg::testing::fetchNow;
 using qg::testing::HttpReply;
 using qg::testing::LocalHttpServer;
 using qg::testing::RawHttpServer;
@@ -35,50 +37,22 @@ using qg::testing::RawReply;
 using qg::testing::RecordedRequest;
 using qg::testing::waitFor;
 
-FetchResult fetchNow(HttpFetcher& fetcher, const FetchRequest& request) {
-    auto result = std::make_shared<std::optional<FetchResult>>();
-    QObject context;
-    QObject::connect(&fetcher, &HttpFetcher::finished, &context,
-                     [result](const FetchResult& finished) { *result = finished; });
-    if (!fetcher.fetch(request)) {
-        ADD_FAILURE() << "the fetcher was busy";
-        return {};
-    }
-    EXPECT_TRUE(waitFor([&] { return result->has_value(); }, 60000)) << "the request never ended";
-    return result->value_or(FetchResult{{}, {}, FetchFailure::Aborted, QStringLiteral("never ended")});
-}
-
-FetchResult fetchNow(HttpFetcher& fetcher, const QString& url) {
-    FetchRequest request;
-    request.url = url;
-    return fetchNow(fetcher, request);
-}
-
-QByteArray crc32Bytes(const QByteArray& data) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : data) {
-        crc ^= static_cast<quint8>(byte);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    crc = ~crc;
-    QByteArray bytes;
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes += static_cast<char>((crc >> shift) & 0xFF);
-    }
-    return bytes;
-}
-
 // The gzip form of a text, as a server that compresses everything sends it.
 QByteArray gzip(const QByteArray& data) {
-    const QByteArray zlib = qCompress(data).mid(4);           // without Qt's length prefix
-    const QByteArray deflate = zlib.mid(2, zlib.size() - 6);  // without the zlib head and checksum
-    QByteArray size;
-    for (int shift = 0; shift < 32; shift += 8) {
-        size += static_cast<char>((data.size() >> shift) & 0xFF);
+    z_stream stream{};
+    constexpr int kGzipWindow = 15 + 16;  // the largest window, with a gzip head and trailer
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return {};
     }
-    return QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + deflate + crc32Bytes(data) + size;
+    QByteArray packed(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const bool whole = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    packed.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return whole ? packed : QByteArray();
 }
 
 class HostileReplyTest : public ::testing::Test {

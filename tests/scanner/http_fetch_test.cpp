@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "fetch_now.h"
 #include "local_http_server.h"
 #include "platform/app_paths.h"
 #include "platform/cookie_jar_file.h"
@@ -22,6 +23,7 @@ using qg::scanner::FetchFailure;
 using qg::scanner::FetchRequest;
 using qg::scanner::FetchResult;
 using qg::scanner::HttpFetcher;
+using qg::testing::fetchNow;
 using qg::testing::HttpReply;
 using qg::testing::LocalHttpServer;
 using qg::testing::RecordedRequest;
@@ -31,21 +33,6 @@ FetchRequest get(const QString& url) {
     FetchRequest request;
     request.url = url;
     return request;
-}
-
-// Sends one request and waits for its end; a request that never ends fails the test instead of hanging it.
-FetchResult fetchNow(HttpFetcher& fetcher, const FetchRequest& request) {
-    auto result = std::make_shared<std::optional<FetchResult>>();
-    QObject context;
-    QObject::connect(&fetcher, &HttpFetcher::finished, &context,
-                     [result](const FetchResult& finished) { *result = finished; });
-    if (!fetcher.fetch(request)) {
-        ADD_FAILURE() << "the fetcher was busy";
-        return {};
-    }
-    EXPECT_FALSE(result->has_value()) << "finished before fetch() returned";
-    EXPECT_TRUE(waitFor([&] { return result->has_value(); }, 30000)) << "the request never ended";
-    return result->value_or(FetchResult{{}, {}, FetchFailure::Aborted, QStringLiteral("never ended")});
 }
 
 class HttpFetchTest : public ::testing::Test {
