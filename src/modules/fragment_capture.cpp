@@ -26,22 +26,26 @@ std::optional<QString> FragmentCapture::cut(const QString& html, const QString& 
     return regex_.SubMatchValue(1, 1);
 }
 
-std::optional<RenderedFragment> FragmentCapture::render(const QString& fragment) {
+FragmentRender FragmentCapture::render(const QString& fragment) {
     if (page_ == nullptr) {
-        return std::nullopt;
+        return {RenderEnd::NoPage, {}};
     }
     const QString html = QStringLiteral("<BODY>") + fragment + QStringLiteral("</BODY>");
     // The scratch file is a copy for the user to look at; the page never loads it: a document with a
     // file's address could read the user's files.
     platform::writeFileAtomically(path_, text::toGbk(html));
     if (html.toUtf8().toPercentEncoding().size() > shell::kLargestPageHtmlBytes) {
-        return std::nullopt;
+        return {RenderEnd::TooLarge, {}};  // the engine would show an empty page, without a word
     }
     // An address new for every render, so the previous render's document is never taken for this one;
     // about:blank gives the document an origin of its own that reaches nothing.
     const QUrl base(QStringLiteral("about:blank?render=%1").arg(++renders_));
     page_->setHtml(html, base);
-    return readWhenLoaded(base);
+    std::optional<RenderedFragment> rendered = readWhenLoaded(base);
+    if (!rendered) {
+        return {RenderEnd::NotLoaded, {}};
+    }
+    return {RenderEnd::Rendered, std::move(*rendered)};
 }
 
 std::optional<RenderedFragment> FragmentCapture::readWhenLoaded(const QUrl& expected) {

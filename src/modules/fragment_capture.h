@@ -21,6 +21,19 @@ struct RenderedFragment {
     QString text;  // as a reader sees it
 };
 
+// How a render ended: only Rendered carries the fragment.
+enum class RenderEnd {
+    Rendered,
+    NoPage,     // there is no page to render on
+    TooLarge,   // more than the page takes as one document (see shell::kLargestPageHtmlBytes)
+    NotLoaded,  // the page did not answer within kFragmentLoadLimitMs
+};
+
+struct FragmentRender {
+    RenderEnd end = RenderEnd::NoPage;
+    RenderedFragment fragment;
+};
+
 // The longest time the hidden page may take to render the fragment.
 inline constexpr int kFragmentLoadLimitMs = 10000;
 
@@ -34,9 +47,8 @@ public:
     std::optional<QString> cut(const QString& html, const QString& prefix, const QString& suffix);
 
     // Writes "<BODY>" fragment "</BODY>" in GBK to the scratch file and renders it on the page, with an
-    // about:blank address. Nothing when it is too large for the page or the page does not answer within
-    // kFragmentLoadLimitMs.
-    std::optional<RenderedFragment> render(const QString& fragment);
+    // about:blank address. A fragment too large for the page is still written to the scratch file.
+    FragmentRender render(const QString& fragment);
 
     const QString& path() const { return path_; }
 

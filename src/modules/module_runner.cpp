@@ -1,5 +1,7 @@
 #include "modules/module_runner.h"
 
+#include <QDir>
+
 #include "modules/module_text.h"
 #include "modules/posting_converter.h"
 #include "modules/runner_input.h"
@@ -189,13 +191,20 @@ ModuleRunner::StepEnd ModuleRunner::fillFromPage(const ModuleStep& step) {
                            .arg(prefix, suffix));
             return StepEnd::Stopped;
         }
-        const std::optional<RenderedFragment> rendered = fragment_.render(*cut);
-        if (!rendered) {
+        const FragmentRender rendered = fragment_.render(*cut);
+        if (rendered.end == RenderEnd::TooLarge) {
+            showStatus(QStringLiteral("第%1步：截取的内容太大（%2 个字符），无法显示，未填写；内容已存入 %3")
+                           .arg(stepNumber(stepPointer_))
+                           .arg(cut->size())
+                           .arg(QDir::toNativeSeparators(fragment_.path())));
+            return StepEnd::Stopped;
+        }
+        if (rendered.end != RenderEnd::Rendered) {
             showStatus(QStringLiteral("第%1步：截取的内容未能显示，未填写").arg(stepNumber(stepPointer_)));
             return StepEnd::Stopped;  // the hidden page did not load the fragment in time
         }
         saved = tools_.clipboard.saveContent();
-        tools_.clipboard.setHtml(rendered->html, rendered->text);
+        tools_.clipboard.setHtml(rendered.fragment.html, rendered.fragment.text);
     }
     tools_.input.pause(kPauseMs);
     restoreClipboard(std::move(saved), focusAndPaste(step, stepNumber(stepPointer_)));

@@ -515,6 +515,42 @@ TEST_F(ModuleRunnerTest, EveryRenderShowsTheFragmentAfreshUnderANewAddress) {
               QStringList({"<BODY>一</BODY>", "<BODY>一</BODY>", "<BODY>二</BODY>", "<BODY>二</BODY>"}));
 }
 
+// The engine takes a document as one data: address of limited size: a fragment that does not fit is not
+// rendered (the page would stay empty without a word), the status line says why and where the fragment is.
+TEST_F(ModuleRunnerTest, AFragmentTooLargeForThePageSaysSoAndIsKeptInTheScratchFile) {
+    // "中" is nine bytes in the address (three escaped UTF-8 bytes); "<BODY>" and "</BODY>" are 23.
+    const qsizetype fitting = (shell::kLargestPageHtmlBytes - 23) / 9;
+    for (const qsizetype length : {fitting, fitting + 1}) {
+        SCOPED_TRACE(length);
+        const QString fragment(length, u'中');
+        sourceHtml = QStringLiteral("<p>") + fragment + QStringLiteral("</p>");
+        useModule(QStringLiteral("2"), {step("填写", "", "id", "a", "INPUT", "<p>", "</p>")});
+        log.clear();
+        status.texts.clear();
+        hidden.actions.clear();
+        press(HotKey::F8);
+        QFile scratch(fragmentPath);
+        ASSERT_TRUE(scratch.open(QIODevice::ReadOnly));
+        EXPECT_EQ(text::fromGbk(scratch.readAll()),
+                  QStringLiteral("<BODY>") + fragment + QStringLiteral("</BODY>"));
+        if (length == fitting) {
+            EXPECT_EQ(hidden.actions.filter(QStringLiteral("html ")).size(), 1);
+            EXPECT_EQ(log.entries().value(1),
+                      QStringLiteral("clipboard html ") + fragment + QStringLiteral(" | ") + fragment);
+            EXPECT_TRUE(status.texts.isEmpty()) << status.texts.join(u'\n').toStdString();
+        } else {
+            EXPECT_TRUE(hidden.actions.filter(QStringLiteral("html ")).isEmpty());
+            EXPECT_TRUE(log.entries().isEmpty()) << "nothing pasted, the clipboard untouched";
+            EXPECT_EQ(status.texts,
+                      QStringList{QStringLiteral(
+                                      "第1步：截取的内容太大（%1 个字符），无法显示，未填写；内容已存入 %2")
+                                      .arg(length)
+                                      .arg(fragmentPath)});
+            EXPECT_EQ(runner->stepPointer(), 1) << "the step keeps its place";
+        }
+    }
+}
+
 TEST_F(ModuleRunnerTest, AScratchFileThatCannotBeWrittenStillRendersTheFragment) {
     fragmentPath = home.root() + QStringLiteral("/no-such-folder/webdata.html");
     runner.reset();  // first: it lets go of the hot keys when it goes
