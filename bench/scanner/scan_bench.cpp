@@ -8,11 +8,13 @@
 // --names N asks N names instead of 10,000; --engine-only skips the two scans through the window;
 // --registrar HOST:PORT runs the query engine alone against that server (a real web server serving a page
 // with three answer cells) instead of the registrars of its own.
+#include <sys/resource.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
+
 #include <cstdio>
 
 #include "local_http_server.h"
@@ -48,6 +50,15 @@ int serve(int argc, char** argv, bool keepAlive) {
     return app.exec();
 }
 
+// Processor time this process has used so far (user and system), in microseconds: on a shared machine it
+// varies less than the wall-clock time.
+double processorMicroseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec +
+           usage.ru_stime.tv_usec;
+}
+
 long long kib(qint64 value) {
     return static_cast<long long>(value);
 }
@@ -74,13 +85,16 @@ int engineScan(const QString& host, const QString& names, const char* label) {
                      [&rows](const QList<qg::scanner::ScanRow>& found) { rows.addRows(found); });
     QElapsedTimer clock;
     clock.start();
+    const double processorStart = processorMicroseconds();
     loop.start(input);
     qg::testing::waitFor([&control] { return !control.isRunning(); }, 600'000);
     const double seconds = clock.elapsed() / 1000.0;
+    const double processorPerName = (processorMicroseconds() - processorStart) / namesAsked;
     std::printf(
-        "query engine without a window, %s: %d names in %.2f s, %.0f names per second, %d rows, %d "
-        "connections\n",
-        label, namesAsked, seconds, namesAsked / seconds, rows.rowCount(), fetcher.connectionsOpened());
+        "query engine without a window, %s: %d names in %.2f s, %.0f names per second, %.0f us of processor "
+        "time per name, %d rows, %d connections\n",
+        label, namesAsked, seconds, namesAsked / seconds, processorPerName, rows.rowCount(),
+        fetcher.connectionsOpened());
     return rows.rowCount();
 }
 

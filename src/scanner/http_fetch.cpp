@@ -120,6 +120,7 @@ struct HttpFetcher::Transfer {
     bool ambiguousFraming = false;
     QList<QByteArray> lengths;
     bool chunked = false;
+    bool setsCookies = false;                              // the head has a Set-Cookie line
     QList<QPair<QString, QList<QNetworkCookie>>> cookies;  // (host of the hop, cookies it set)
 
     ~Transfer() { curl_slist_free_all(headerList); }
@@ -146,23 +147,25 @@ struct HttpFetcher::Transfer {
             transfer->tooLarge = true;
             return 0;
         }
-        transfer->headerLine(QByteArray(data, static_cast<qsizetype>(bytes)));
+        transfer->headerLine(QByteArrayView(data, static_cast<qsizetype>(bytes)));
         return bytes;
     }
 
-    void headerLine(const QByteArray& line) {
+    // Read without copies: every line of every reply of a scan comes through here.
+    void headerLine(QByteArrayView line) {
         if (line.startsWith("HTTP/")) {
             head.clear();
             body.clear();
             headDone = false;
             lengths.clear();
             chunked = false;
+            setsCookies = false;
         }
         if (headDone) {
             return;  // a trailer: counted against the limit, not kept
         }
         head += line;
-        const QByteArray trimmed = line.trimmed();
+        const QByteArrayView trimmed = line.trimmed();
         if (trimmed.isEmpty()) {
             headDone = true;
             endOfHead();
@@ -172,22 +175,28 @@ struct HttpFetcher::Transfer {
         if (colon <= 0) {
             return;
         }
-        const QByteArray name = trimmed.left(colon).trimmed().toLower();
-        const QByteArray value = trimmed.mid(colon + 1).trimmed();
-        if (name == "content-length") {
-            for (const QByteArray& length : value.split(',')) {
+        const QByteArrayView name = trimmed.first(colon).trimmed();
+        const QByteArrayView value = trimmed.sliced(colon + 1).trimmed();
+        if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
+            for (const QByteArray& length : value.toByteArray().split(',')) {
                 if (!lengths.contains(length.trimmed())) {
                     lengths.append(length.trimmed());
                 }
             }
-        } else if (name == "transfer-encoding" && hasToken(value, "chunked")) {
+        } else if (name.compare("transfer-encoding", Qt::CaseInsensitive) == 0 &&
+                   hasToken(value.toByteArray(), "chunked")) {
             chunked = true;
+        } else if (name.compare("set-cookie", Qt::CaseInsensitive) == 0) {
+            setsCookies = true;
         }
     }
 
     void endOfHead() {
         if (lengths.size() > 1 || (chunked && !lengths.isEmpty())) {
             ambiguousFraming = true;
+        }
+        if (!setsCookies) {
+            return;
         }
         const QList<QNetworkCookie> set = cookiesOf(setCookieLines(head));
         if (set.isEmpty()) {
@@ -237,7 +246,8 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
     const bool post = verb == QLatin1String("POST");
     bool proxyValid = true;
     const std::optional<QString> proxy = proxyFor(request.proxy, &proxyValid);
-    t.url = urlBytes(request.url, false);
+    const QByteArray target = urlBytes(request.url, false);
+    t.url = target;
     if (!t.url.contains("://")) {
         t.url.prepend("http://");
     }
@@ -313,9 +323,8 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
     }
 
     // The page refers to itself, as it goes out.
-    const QString headers =
-        completeRequestHeaders(request.extraHeaders, QString::fromLatin1(urlBytes(request.url, false)), post,
-                               post ? request.postData.size() : 0);
+    const QString headers = completeRequestHeaders(request.extraHeaders, QString::fromLatin1(target), post,
+                                                   post ? request.postData.size() : 0);
     bool hasContentType = false;
     for (const auto& [name, value] : headerFields(headers)) {
         if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {

@@ -7,8 +7,10 @@ namespace qg::scanner {
 QString completeRequestHeaders(const QString& extraHeaders, const QString& url, bool post,
                                qsizetype postDataLength) {
     QString headers = extraHeaders;
-    const auto lacks = [&headers](const char* name) {
-        return !text::containsIgnoreCase(headers, QString::fromLatin1(name));
+    // Only the caller's lines are searched: the lines added here name none of the others, and a search
+    // of them (for every request of a scan) would cost more than the rest of the request's set-up.
+    const auto lacks = [&extraHeaders](const char* name) {
+        return extraHeaders.isEmpty() || !text::containsIgnoreCase(extraHeaders, QString::fromLatin1(name));
     };
     if (lacks("Accept: ")) {
         headers += QLatin1String(

@@ -33,18 +33,24 @@ bool carriedAsItStands(char c, bool encodeHash) {
 }  // namespace
 
 QByteArray urlBytes(QStringView text, bool encodeHash) {
+    // Every request's address goes through here: one pass over the bytes, no temporary arrays.
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
     const QByteArray utf8 = text.toUtf8();
+    const char* in = utf8.constData();
+    const qsizetype size = utf8.size();
     QByteArray bytes;
-    bytes.reserve(utf8.size());
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char c = utf8.at(i);
+    bytes.reserve(size + size / 4);
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = in[i];
         if (c == '%') {
-            const bool escape = i + 2 < utf8.size() && isHex(utf8.at(i + 1)) && isHex(utf8.at(i + 2));
-            bytes += escape ? QByteArray("%") : QByteArray("%25");
+            const bool escape = i + 2 < size && isHex(in[i + 1]) && isHex(in[i + 2]);
+            bytes.append(escape ? QByteArrayView("%") : QByteArrayView("%25"));
         } else if (carriedAsItStands(c, encodeHash)) {
-            bytes += c;
+            bytes.append(c);
         } else {
-            bytes += '%' + QByteArray::number(static_cast<uchar>(c), 16).rightJustified(2, '0').toUpper();
+            const auto byte = static_cast<uchar>(c);
+            const char escaped[3] = {'%', kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+            bytes.append(escaped, 3);
         }
     }
     return bytes;
