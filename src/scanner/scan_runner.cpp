@@ -1,5 +1,7 @@
 #include "scanner/scan_runner.h"
 
+#include <utility>
+
 #include "common/regex_wrapper.h"
 #include "scanner/http_fetch.h"
 #include "scanner/query_url.h"
@@ -121,15 +123,26 @@ void ScanLoop::onFetched(const FetchResult& result) {
         end(ScanEnd::Interrupted);
         return;
     }
-    const QList<ScanRow> rows = resultRows(*answers_, line_, input_.names.line(line_ - 1).toString(), result);
+    // The next name's request goes out before this reply is searched: the registrar works on it meanwhile.
+    answered_ = {line_, result};
+    ++line_;
+    askNext();
+    showAnswered();
+}
+
+void ScanLoop::showAnswered() {
+    if (!answered_) {
+        return;
+    }
+    const auto [line, result] = *std::exchange(answered_, std::nullopt);
+    const QList<ScanRow> rows = resultRows(*answers_, line, input_.names.line(line - 1).toString(), result);
     if (!rows.isEmpty()) {
         emit rowsFound(rows);
     }
-    ++line_;
-    askNext();
 }
 
 void ScanLoop::end(ScanEnd how) {
+    showAnswered();  // the last name's rows come before the end
     answers_.reset();
     control_.finish();
     emit ended(how);

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
+#include <utility>
 
+#include "scanner/http_fetch.h"
 #include "scanner/name_list_text.h"
 #include "scanner/scan_control.h"
 
@@ -15,9 +18,6 @@ class RegexWrapper;
 // The scan: one query per name of the list, every answer cell of the reply becomes a result row. It runs
 // as an asynchronous loop on the caller's event loop, one request at a time, and never waits inside a call.
 namespace qg::scanner {
-
-class HttpFetcher;
-struct FetchResult;
 
 // What the scan works on, taken once when it starts: editing the list or ticking boxes during a scan does
 // not change it.
@@ -86,6 +86,8 @@ signals:
 private:
     void askNext();
     void onFetched(const FetchResult& result);
+    // Emits the rows of the reply onFetched kept for after the next request went out.
+    void showAnswered();
     void end(ScanEnd how);
 
     ScanControl& control_;
@@ -95,6 +97,7 @@ private:
     std::unique_ptr<RegexWrapper> answers_;
     int line_ = 0;
     bool interrupting_ = false;
+    std::optional<std::pair<int, FetchResult>> answered_;  // line and reply not yet shown as rows
 };
 
 }  // namespace qg::scanner
