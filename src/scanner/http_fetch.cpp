@@ -77,6 +77,20 @@ AddressParts partsOf(const QByteArray& url) {
     return parts;
 }
 
+// "scheme://authority" of an address: all that partsOf() reads, and a few bytes instead of a whole query
+// to parse for every request.
+QByteArray originOf(const QByteArray& url) {
+    const qsizetype schemeEnd = url.indexOf("://");
+    if (schemeEnd < 0) {
+        return url;
+    }
+    qsizetype end = schemeEnd + 3;
+    while (end < url.size() && url.at(end) != '/' && url.at(end) != '?' && url.at(end) != '#') {
+        ++end;
+    }
+    return url.left(end);
+}
+
 QString sizeText(qint64 bytes) {
     constexpr qint64 kMiB = 1024 * 1024;
     return bytes % kMiB == 0 ? QStringLiteral("%1 MiB").arg(bytes / kMiB)
@@ -251,7 +265,7 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
     if (!t.url.contains("://")) {
         t.url.prepend("http://");
     }
-    const AddressParts address = partsOf(t.url);
+    const AddressParts address = partsOf(originOf(t.url));
     QString refusal;
     if (!verb.isEmpty() && verb != QLatin1String("GET") && !post) {
         refusal = QStringLiteral("不支持的请求方法：%1").arg(request.method);
