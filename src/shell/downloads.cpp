@@ -1,12 +1,12 @@
 #include "shell/downloads.h"
 
-#include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
@@ -27,33 +27,18 @@ QString percent(qint64 received, qint64 total) {
                      : QString::number(received / 1024) + "KB";
 }
 
-QString bytesText(qint64 bytes) {
-    if (bytes >= 1024 * 1024) {
-        return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / (1024 * 1024), 0, 'f', 1);
-    }
-    return QStringLiteral("%1 KB").arg(bytes / 1024);
+// A steady clock for the speeds: the wall clock may jump.
+qint64 steadyMs() {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
 }
 
-// Speed since the download began and the time left at that speed, once there is something to tell.
-QString speedAndTimeLeft(const Downloads::Entry& entry) {
-    const qint64 elapsedMs = QDateTime::currentMSecsSinceEpoch() - entry.startedMs;
-    if (entry.startedMs == 0 || elapsedMs < 500 || entry.received <= 0) {
-        return {};
-    }
-    const qint64 perSecond = entry.received * 1000 / elapsedMs;
-    QString text = QStringLiteral("，%1/秒").arg(bytesText(perSecond));
-    if (entry.total > entry.received && perSecond > 0) {
-        const qint64 seconds = (entry.total - entry.received + perSecond - 1) / perSecond;
-        text += seconds >= 3600 ? QStringLiteral("，剩余约 %1:%2:%3")
-                                      .arg(seconds / 3600)
-                                      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                      .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-                                : QStringLiteral("，剩余约 %1:%2")
-                                      .arg(seconds / 60)
-                                      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    }
-    return text;
-}
+// A running download's speed is told anew this often, also while nothing arrives.
+constexpr int kSpeedTickMs = 1000;
 
 // The files a download cut off by a crash leaves: the engine writes to "<partial>.download" and renames it
 // to the partial name when the last byte is in.
@@ -76,7 +61,7 @@ QString downloadStateText(const Downloads::Entry& entry) {
     switch (entry.state) {
         case Downloads::State::Running:
             return QStringLiteral("正在下载 %1").arg(percent(entry.received, entry.total)) +
-                   speedAndTimeLeft(entry);
+                   entry.speed.text(steadyMs(), entry.total);
         case Downloads::State::Completed:
             return QStringLiteral("已完成");
         case Downloads::State::Cancelled:
@@ -95,7 +80,12 @@ Downloads::Downloads(QWebEngineProfile* profile, platform::Dialogs& dialogs, QWi
       button_(new QToolButton(statusBar)),
       folder_(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)),
       profile_(profile),
+      speedTick_(new QTimer(this)),
+      desktopOpener_(std::make_unique<DesktopFileOpener>()),
+      opener_(desktopOpener_.get()),
       recordPath_(recordPath) {
+    speedTick_->setInterval(kSpeedTickMs);
+    connect(speedTick_, &QTimer::timeout, this, &Downloads::tellSpeeds);
     button_->setObjectName(QStringLiteral("下载进度"));
     button_->setGeometry(buttonRect);
     button_->setAutoRaise(true);
@@ -219,7 +209,7 @@ void Downloads::onRequested(QWebEngineDownloadRequest* request) {
     Entry entry;
     entry.request = request;
     entry.url = request->url().toString();
-    entry.startedMs = QDateTime::currentMSecsSinceEpoch();
+    entry.speed.start(steadyMs());
     entry.path = target.absoluteFilePath();
     // The dialog asked before a file of that name is replaced.
     entry.replace = asked && target.exists();
@@ -255,8 +245,19 @@ void Downloads::onProgress(QWebEngineDownloadRequest* request) {
     }
     entries_[i].received = request->receivedBytes();
     entries_[i].total = request->totalBytes();
+    entries_[i].speed.update(steadyMs(), entries_[i].received);
     showProgress();
     emit entryChanged(i);
+}
+
+void Downloads::tellSpeeds() {
+    const qint64 now = steadyMs();
+    for (int i = 0; i < entries_.size(); ++i) {
+        if (entries_.at(i).state == State::Running) {
+            entries_[i].speed.update(now, entries_.at(i).received);
+            emit entryChanged(i);
+        }
+    }
 }
 
 void Downloads::onFinished(QWebEngineDownloadRequest* request) {
@@ -304,6 +305,12 @@ void Downloads::showProgress() {
             totalsKnown = totalsKnown && entry.total > 0;
         }
     }
+    // Only running downloads have a speed to tell.
+    if (running == 0) {
+        speedTick_->stop();
+    } else if (!speedTick_->isActive()) {
+        speedTick_->start();
+    }
     if (running > 0) {
         button_->setText(
             QStringLiteral("下载 %1 个：%2").arg(running).arg(percent(received, totalsKnown ? total : -1)));
@@ -324,14 +331,18 @@ void Downloads::cancel(int index) {
 
 void Downloads::open(int index) const {
     if (index >= 0 && index < entries_.size() && entries_.at(index).state == State::Completed) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(entries_.at(index).path));
+        opener_->open(entries_.at(index).path);
     }
 }
 
 void Downloads::openFolder(int index) const {
     if (index >= 0 && index < entries_.size()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(entries_.at(index).path).absolutePath()));
+        opener_->open(QFileInfo(entries_.at(index).path).absolutePath());
     }
+}
+
+void Downloads::setFileOpener(FileOpener* opener) {
+    opener_ = opener != nullptr ? opener : desktopOpener_.get();
 }
 
 QToolButton* Downloads::progressButton() const {

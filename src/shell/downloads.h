@@ -4,10 +4,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 #include "platform/dialogs.h"
 #include "shell/download_record.h"
+#include "shell/download_speed.h"
+#include "shell/file_opener.h"
 
+class QTimer;
 class QToolButton;
 class QWebEngineDownloadRequest;
 class QWebEnginePage;
@@ -34,9 +38,9 @@ public:
         bool replace = false;  // the user agreed in the dialog to replace a file of that name
         State state = State::Running;
         qint64 received = 0;
-        qint64 total = -1;     // unknown
-        QString reason;        // why it failed
-        qint64 startedMs = 0;  // when it began (ms since the epoch); 0 for downloads of earlier runs
+        qint64 total = -1;    // unknown
+        QString reason;       // why it failed
+        DownloadSpeed speed;  // not started for downloads of earlier runs
     };
 
     // The progress button is made in statusBar at buttonRect.
@@ -53,6 +57,8 @@ public:
     // Opens the finished file, or its folder, with the desktop's program.
     void open(int index) const;
     void openFolder(int index) const;
+    // What opens them instead of the desktop's program (not owned; nullptr: the desktop's again).
+    void setFileOpener(FileOpener* opener);
     // The downloads list, built on first use.
     void showList();
     DownloadList* list() const { return list_; }
@@ -67,6 +73,8 @@ private:
     void onRequested(QWebEngineDownloadRequest* request);
     void onProgress(QWebEngineDownloadRequest* request);
     void onFinished(QWebEngineDownloadRequest* request);
+    // Every running download's speed anew, as time passes whether or not anything arrives.
+    void tellSpeeds();
     int indexOf(const QWebEngineDownloadRequest* request) const;
     void showProgress();
     void saveRecord() const;
@@ -86,6 +94,9 @@ private:
     QList<RecordedDownload> leftBehind_;
     QList<Resumed> resumed_;
     QWebEnginePage* resumePage_ = nullptr;
+    QTimer* speedTick_;
+    std::unique_ptr<FileOpener> desktopOpener_;
+    FileOpener* opener_;
     QString recordPath_;
     DownloadList* list_ = nullptr;
 };

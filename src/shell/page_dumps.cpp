@@ -2,12 +2,12 @@
 
 #include "common/gbk_text.h"
 #include "platform/atomic_file.h"
-#include "shell/text_file_opener.h"
+#include "shell/file_opener.h"
 
 namespace qg::shell {
 
 PageDumps::PageDumps(PageProvider& pages, platform::Dialogs& dialogs, QWidget* dialogParent,
-                     TextFileOpener& opener, QString folder, QObject* parent)
+                     FileOpener& opener, QString folder, QObject* parent)
     : QObject(parent),
       pages_(pages),
       dialogs_(dialogs),

@@ -12,7 +12,7 @@ class QWidget;
 
 namespace qg::shell {
 
-class TextFileOpener;
+class FileOpener;
 
 // 网页源文件 and 网页cookie: the target page's markup or cookie text goes to 源文件.txt or Cookie.txt in the
 // program folder (GBK, GB18030 where GBK lacks a character, replaced whole), which is then opened with the
@@ -21,7 +21,7 @@ class TextFileOpener;
 class PageDumps : public QObject {
     Q_OBJECT
 public:
-    PageDumps(PageProvider& pages, platform::Dialogs& dialogs, QWidget* dialogParent, TextFileOpener& opener,
+    PageDumps(PageProvider& pages, platform::Dialogs& dialogs, QWidget* dialogParent, FileOpener& opener,
               QString folder, QObject* parent = nullptr);
 
     void dumpSource();
@@ -36,7 +36,7 @@ private:
     PageProvider& pages_;
     platform::Dialogs& dialogs_;
     QWidget* dialogParent_;
-    TextFileOpener& opener_;
+    FileOpener& opener_;
     QString folder_;
 };
 

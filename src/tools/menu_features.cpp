@@ -11,7 +11,7 @@
 #include "shell/print_commands.h"
 #include "shell/save_page.h"
 #include "shell/tab_manager.h"
-#include "shell/text_file_opener.h"
+#include "shell/file_opener.h"
 #include "tools/help_menu.h"
 #include "tools/settings_store.h"
 #include "tools/system_tools.h"
@@ -20,10 +20,10 @@
 namespace qg::tools {
 
 MenuFeatures::MenuFeatures(shell::MainWindow& window, const Launchers& launchers)
-    : desktopTextFiles_(std::make_unique<shell::DesktopTextFileOpener>()),
+    : desktopTextFiles_(std::make_unique<shell::DesktopFileOpener>()),
       detachedPrograms_(std::make_unique<DetachedProgramStarter>()),
       settingsFile_(std::make_unique<ConfFileSettingsStore>()) {
-    shell::TextFileOpener& textFiles =
+    shell::FileOpener& textFiles =
         launchers.textFiles != nullptr ? *launchers.textFiles : *desktopTextFiles_;
     ProgramStarter& programs = launchers.programs != nullptr ? *launchers.programs : *detachedPrograms_;
     const shell::ShellContext context = window.context();

@@ -9,7 +9,7 @@ class OfflineMode;
 class PageDumps;
 class PrintCommands;
 class SavePageCommand;
-class TextFileOpener;
+class FileOpener;
 }  // namespace qg::shell
 
 namespace qg::tools {
@@ -21,7 +21,7 @@ class ToolsMenu;
 
 // What the menus start outside the program; a null entry is the desktop's own.
 struct Launchers {
-    shell::TextFileOpener* textFiles = nullptr;
+    shell::FileOpener* textFiles = nullptr;
     ProgramStarter* programs = nullptr;
 };
 
@@ -44,7 +44,7 @@ public:
     HelpMenu& help() const { return *help_; }
 
 private:
-    std::unique_ptr<shell::TextFileOpener> desktopTextFiles_;
+    std::unique_ptr<shell::FileOpener> desktopTextFiles_;
     std::unique_ptr<ProgramStarter> detachedPrograms_;
     std::unique_ptr<SettingsStore> settingsFile_;
     std::unique_ptr<shell::PrintCommands> print_;

@@ -1,5 +1,5 @@
-// Logic of the browser basics without windows: download file names and their move into place, the pop-up
-// tally, zoom steps and the session file.
+// Logic of the browser basics without windows: download file names and their move into place, download
+// speeds, the pop-up tally, zoom steps and the session file.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,6 +10,7 @@
 
 #include "shell/download_files.h"
 #include "shell/download_record.h"
+#include "shell/download_speed.h"
 #include "shell/popup_tally.h"
 #include "shell/qt_translations.h"
 #include "shell/session_file.h"
@@ -215,6 +216,51 @@ TEST(DownloadRecord, WhatIsNoRecordHoldsNoDownloads) {
                                     QByteArray(R"({"downloads":[{"path":"/tmp/a","state":"exploded"}]})")}) {
         EXPECT_TRUE(readDownloadRecord(bytes).isEmpty()) << bytes.toStdString();
     }
+}
+
+// ---- Download speed -------------------------------------------------------------------------------------
+
+TEST(DownloadSpeed, TellsTheRecentSpeedAndTheTimeLeft) {
+    DownloadSpeed speed;
+    EXPECT_EQ(speed.text(0, 1000), QString());  // never started: a download of an earlier run
+    speed.start(10'000);
+    speed.update(10'200, 100 * 1024);
+    EXPECT_EQ(speed.text(10'200, 1024 * 1024), QString()) << "no figure within the first half second";
+    // 100 KB a second, 1 MB in all: 9 seconds left at 400 KB.
+    speed.update(11'000, 100 * 1024);
+    for (int second = 2; second <= 4; ++second) {
+        speed.update(10'000 + second * 1000, second * 100 * 1024);
+    }
+    EXPECT_EQ(speed.bytesPerSecond(14'000), 100 * 1024);
+    EXPECT_EQ(speed.text(14'000, 1024 * 1024), QStringLiteral("，100 KB/秒，剩余约 0:07"));
+    EXPECT_FALSE(speed.stalled(14'000));
+    // Size unknown: no time left.
+    EXPECT_EQ(speed.text(14'000, -1), QStringLiteral("，100 KB/秒"));
+}
+
+TEST(DownloadSpeed, ADownloadThatStopsReceivingSaysSoAsTimePasses) {
+    DownloadSpeed speed;
+    speed.start(0);
+    for (int second = 1; second <= 10; ++second) {
+        speed.update(second * 1000, second * 2 * 1024 * 1024);
+    }
+    EXPECT_EQ(speed.text(10'000, 100 * 1024 * 1024), QStringLiteral("，2.0 MB/秒，剩余约 0:40"));
+    // Nothing more arrives; only time passes (the timer's ticks).
+    speed.update(12'000, 20 * 1024 * 1024);
+    EXPECT_FALSE(speed.stalled(12'000));
+    EXPECT_LT(*speed.bytesPerSecond(12'000), 2 * 1024 * 1024);
+    speed.update(13'000, 20 * 1024 * 1024);
+    EXPECT_TRUE(speed.stalled(13'000));
+    EXPECT_EQ(speed.text(13'000, 100 * 1024 * 1024), QStringLiteral("，0 KB/秒，已停止接收，剩余时间未知"));
+    EXPECT_EQ(speed.text(13'000, -1), QStringLiteral("，0 KB/秒，已停止接收"));
+    speed.update(16'000, 20 * 1024 * 1024);
+    EXPECT_EQ(speed.bytesPerSecond(16'000), 0);
+
+    // Bytes again: the speed is that of the last seconds, not the average since the start.
+    speed.update(17'000, 21 * 1024 * 1024);
+    speed.update(18'000, 22 * 1024 * 1024);
+    EXPECT_FALSE(speed.stalled(18'000));
+    EXPECT_EQ(speed.bytesPerSecond(18'000), 2 * 1024 * 1024 / 5);
 }
 
 // ---- Qt's own texts ------------------------------------------------------------------------------------

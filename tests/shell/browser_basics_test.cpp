@@ -20,6 +20,7 @@
 #include "shell/download_list.h"
 #include "shell/download_record.h"
 #include "shell/downloads.h"
+#include "shell/file_opener.h"
 #include "shell/find_bar.h"
 #include "shell/tab_manager.h"
 #include "shell_window_fixture.h"
@@ -191,6 +192,16 @@ protected:
     QTemporaryDir folder;
 };
 
+// Records what the list would open with the desktop's program.
+class RecordingOpener final : public FileOpener {
+public:
+    bool open(const QString& path) override {
+        opened.append(path);
+        return true;
+    }
+    QStringList opened;
+};
+
 TEST_F(DownloadsTest, AFileIsSavedWhereChosenAndTheFolderIsRemembered) {
     openAt("/a.html");
     const QString target = QDir(folder.path()).filePath("saved.bin");
@@ -223,6 +234,24 @@ TEST_F(DownloadsTest, AFileIsSavedWhereChosenAndTheFolderIsRemembered) {
     EXPECT_EQ(window->downloads().entries().at(1).path, QDir(folder.path()).filePath("again (1).bin"));
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));
     EXPECT_EQ(other.readAll(), "mine");
+
+    // In the list a double click on a finished download opens its file, 打开文件夹 its folder.
+    RecordingOpener opener;
+    window->downloads().setFileOpener(&opener);
+    window->downloads().showList();
+    DownloadList* list = window->downloads().list();
+    ASSERT_TRUE(waitFor([&] { return list->isVisible() && list->rows()->topLevelItemCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    QTreeWidget* rows = list->rows();
+    const QPoint first = rows->viewport()->mapToGlobal(rows->visualItemRect(rows->topLevelItem(0)).center());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(first.x()), QString::number(first.y()),
+                         QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                         QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitFor([&] { return !opener.opened.isEmpty(); }));
+    EXPECT_EQ(opener.opened, QStringList({target}));
+    QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("打开文件夹")), Qt::LeftButton);
+    EXPECT_EQ(opener.opened, QStringList({target, QDir(folder.path()).absolutePath()}));
+    window->downloads().setFileOpener(nullptr);
 }
 
 TEST_F(DownloadsTest, ACancelledDownloadLeavesNoFileAndACancelledDialogNoDownload) {
@@ -251,6 +280,12 @@ TEST_F(DownloadsTest, ACancelledDownloadLeavesNoFileAndACancelledDialogNoDownloa
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(waitFor([&] { return list->isVisible(); }));
     ASSERT_EQ(list->rows()->topLevelItemCount(), 1);
+    // Nothing more arrives: the row says so as time passes, with no word from the download itself.
+    EXPECT_TRUE(waitFor([&] {
+        return list->rows()->topLevelItem(0)->text(1).endsWith(
+            QStringLiteral("，0 KB/秒，已停止接收，剩余时间未知"));
+    })) << list->rows()->topLevelItem(0)->text(1).toStdString();
+    EXPECT_TRUE(list->rows()->topLevelItem(0)->text(1).startsWith(QStringLiteral("正在下载 25%")));
     list->rows()->setCurrentItem(list->rows()->topLevelItem(0));
     auto* cancel = list->findChild<QPushButton*>(QStringLiteral("取消"));
     ASSERT_TRUE(cancel->isEnabled());

@@ -33,7 +33,7 @@
 #include "shell/print_commands.h"
 #include "shell/save_page.h"
 #include "shell/tab_manager.h"
-#include "shell/text_file_opener.h"
+#include "shell/file_opener.h"
 #include "shell_window_fixture.h"
 #include "test_files.h"
 #include "tools/help_menu.h"
@@ -61,7 +61,7 @@ mode_t modeOf(const QString& path) {
 using qg::testing::fileBytes;
 
 // Files that would have been opened with the desktop's text-file program.
-class RecordingOpener final : public TextFileOpener {
+class RecordingOpener final : public FileOpener {
 public:
     bool open(const QString& path) override {
         opened.append(path);

@@ -7,13 +7,13 @@
 #include "fake_page.h"
 #include "scripted_dialogs.h"
 #include "shell/page_dumps.h"
-#include "shell/text_file_opener.h"
+#include "shell/file_opener.h"
 #include "test_files.h"
 
 namespace qg::shell {
 namespace {
 
-class RecordingOpener final : public TextFileOpener {
+class RecordingOpener final : public FileOpener {
 public:
     bool open(const QString& path) override {
         opened.append(path);

@@ -1,11 +1,11 @@
-#include "shell/text_file_opener.h"
+#include "shell/file_opener.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
 namespace qg::shell {
 
-bool DesktopTextFileOpener::open(const QString& path) {
+bool DesktopFileOpener::open(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
