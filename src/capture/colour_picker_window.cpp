@@ -1,6 +1,5 @@
 #include "capture/colour_picker_window.h"
 
-#include <QCursor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHideEvent>
@@ -124,7 +123,7 @@ void ColourPickerWindow::hideEvent(QHideEvent* event) {
 }
 
 void ColourPickerWindow::sample() {
-    if (const std::optional<QColor> colour = screenPixel(QCursor::pos())) {
+    if (const std::optional<QColor> colour = screenPixel(devicePointer())) {
         showColour(*colour);
     }
 }

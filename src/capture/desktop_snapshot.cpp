@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/desktop_root.h"
+#include "platform/pointer_position.h"
 
 namespace qg::capture {
 
@@ -37,16 +38,74 @@ void drawPointer(QPainter& painter, QPoint at) {
     painter.restore();
 }
 
+// A monitor's top-left is the same in device and device-independent pixels; inside it positions scale by
+// its ratio.
+QRect deviceGeometry(const QScreen* screen) {
+    const QRect geometry = screen->geometry();
+    return {geometry.topLeft(), (QSizeF(geometry.size()) * screen->devicePixelRatio()).toSize()};
+}
+
+QScreen* screenOfDevice(QPoint device) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (deviceGeometry(screen).contains(device)) {
+            return screen;
+        }
+    }
+    return nullptr;
+}
+
+// The device-independent position of a device pixel on screen, unrounded.
+QPointF logicalOnScreen(const QScreen* screen, QPoint device) {
+    const QPoint origin = screen->geometry().topLeft();
+    return QPointF(origin) + QPointF(device - origin) / screen->devicePixelRatio();
+}
+
+QPoint floored(QPointF point) {
+    return {static_cast<int>(std::floor(point.x())), static_cast<int>(std::floor(point.y()))};
+}
+
 }  // namespace
 
-QImage DesktopSnapshot::copy(QRect rect) const {
+QPoint DesktopSnapshot::pixelOf(QPoint device) const {
     const qreal ratio = image.devicePixelRatio();
-    const QRect local = rect.translated(-bounds.topLeft());
-    const QRect device(std::lround(local.x() * ratio), std::lround(local.y() * ratio),
-                       std::lround(local.width() * ratio), std::lround(local.height() * ratio));
-    QImage part = image.copy(device);
-    part.setDevicePixelRatio(ratio);
+    const QScreen* screen = screenOfDevice(device);
+    const QPointF logical = screen != nullptr ? logicalOnScreen(screen, device) : QPointF(device) / ratio;
+    // Half a pixel in, so that a ratio's rounding cannot tip a pixel into its neighbour.
+    return floored((logical - QPointF(bounds.topLeft())) * ratio + QPointF(0.5, 0.5));
+}
+
+QPointF DesktopSnapshot::logicalOf(QPoint pixel) const {
+    return QPointF(pixel) / image.devicePixelRatio();
+}
+
+QImage DesktopSnapshot::copy(QRect pixels) const {
+    QImage part = image.copy(pixels);
+    part.setDevicePixelRatio(image.devicePixelRatio());
     return part;
+}
+
+QPoint devicePointer() {
+    if (const std::optional<QPoint> native = platform::nativePointerPosition()) {
+        return *native;
+    }
+    return devicePointerOf(QCursor::pos());
+}
+
+QPoint devicePointerOf(QPointF global) {
+    const QScreen* screen = QGuiApplication::screenAt(global.toPoint());
+    if (screen == nullptr) {
+        return global.toPoint();
+    }
+    const qreal ratio = screen->devicePixelRatio();
+    const QPointF origin = screen->geometry().topLeft();
+    const QPointF device = origin + (global - origin) * ratio;
+    if (const std::optional<QPoint> native = platform::nativePointerPosition()) {
+        const QPointF apart = QPointF(*native) - device;
+        if (std::abs(apart.x()) < ratio && std::abs(apart.y()) < ratio) {
+            return *native;
+        }
+    }
+    return device.toPoint();
 }
 
 QRect desktopBounds() {
@@ -80,16 +139,23 @@ DesktopSnapshot takeDesktopSnapshot(bool includePointer) {
     return snapshot;
 }
 
-std::optional<QColor> screenPixel(QPoint global) {
-    QScreen* screen = QGuiApplication::screenAt(global);
+std::optional<QColor> screenPixel(QPoint device) {
+    QScreen* screen = screenOfDevice(device);
     if (screen == nullptr) {
         return std::nullopt;
     }
-    const QPixmap grab = grabOf(screen, QRect(global, QSize(1, 1)));
+    // Grabs work in device-independent pixels: the one holding the device pixel comes as ratio x ratio
+    // device pixels, of which the one asked for is picked.
+    const QPoint logical = floored(logicalOnScreen(screen, device));
+    const QImage grab = grabOf(screen, QRect(logical, QSize(1, 1))).toImage();
     if (grab.isNull()) {
         return std::nullopt;
     }
-    return grab.toImage().pixelColor(0, 0);
+    const QPoint origin = screen->geometry().topLeft();
+    const QPoint first = origin + floored(QPointF(logical - origin) * screen->devicePixelRatio());
+    const QPoint inside = device - first;
+    return grab.pixelColor(std::clamp(inside.x(), 0, grab.width() - 1),
+                           std::clamp(inside.y(), 0, grab.height() - 1));
 }
 
 }  // namespace qg::capture

@@ -42,10 +42,10 @@ void FreeFormScreenshot::drawDots(const std::vector<QPoint>& points) {
     if (points.empty()) {
         return;
     }
+    // The trail is in image pixels; the dots keep the size they have on the rest of the desktop.
     QPainter painter(&frame_);
-    painter.translate(-snapshot_.bounds.topLeft());
     for (const QPoint& point : points) {
-        painter.drawImage(point - QPoint(kDotOffset, kDotOffset), dot_);
+        painter.drawImage(snapshot_.logicalOf(point) - QPointF(kDotOffset, kDotOffset), dot_);
     }
     update();
 }
@@ -54,7 +54,7 @@ void FreeFormScreenshot::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const QPoint point = event->globalPosition().toPoint();
+    const QPoint point = pointerPixel(event);
     frame_ = snapshot_.image;
     trail_.start(point);
     drawing_ = true;
@@ -63,8 +63,14 @@ void FreeFormScreenshot::mousePressEvent(QMouseEvent* event) {
 
 void FreeFormScreenshot::mouseMoveEvent(QMouseEvent* event) {
     if (drawing_) {
-        drawDots(trail_.moveTo(event->globalPosition().toPoint()));
+        drawDots(trail_.moveTo(pointerPixel(event)));
     }
+}
+
+QPoint FreeFormScreenshot::pointerPixel(const QMouseEvent* event) const {
+    // The event's position is device-independent and may miss odd device pixels: the window system's
+    // own position refines it.
+    return snapshot_.pixelOf(event != nullptr ? devicePointerOf(event->globalPosition()) : devicePointer());
 }
 
 void FreeFormScreenshot::mouseReleaseEvent(QMouseEvent* event) {
@@ -86,7 +92,7 @@ void FreeFormScreenshot::mouseReleaseEvent(QMouseEvent* event) {
     drawing_ = false;
     drawDots(trail_.close());
     // A click without a drag encloses nothing: the clipboard is left as it was.
-    const QImage cut = cutOut(snapshot_.image, snapshot_.bounds.topLeft(), trail_.points(), whiteDot_);
+    const QImage cut = cutOut(snapshot_.image, QPoint(0, 0), trail_.points(), whiteDot_);
     if (!cut.isNull()) {
         platform::SystemClipboard().setImage(cut);
         copied_ = true;

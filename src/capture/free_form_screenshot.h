@@ -39,6 +39,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The image pixel under the pointer at the event: the trail is kept in the snapshot's own pixels.
+    QPoint pointerPixel(const QMouseEvent* event = nullptr) const;
     void drawDots(const std::vector<QPoint>& points);
 
     DesktopSnapshot snapshot_;

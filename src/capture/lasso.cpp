@@ -74,10 +74,15 @@ QImage cutOut(QImage snapshot, QPoint origin, const std::vector<QPoint>& lasso, 
     for (const QPoint& point : lasso) {
         polygon << point - origin;
     }
+    // Everything in the snapshot's own pixels; only the rim's dots keep their device-independent size.
+    const qreal ratio = snapshot.devicePixelRatio();
+    snapshot.setDevicePixelRatio(1);
     {
         QPainter rim(&snapshot);
+        const QSizeF dotSize = QSizeF(whiteDot.size()) / whiteDot.devicePixelRatio() * ratio;
         for (const QPoint& point : polygon) {
-            rim.drawImage(point - QPoint(kDotOffset, kDotOffset), whiteDot);
+            rim.drawImage(QRectF(QPointF(point) - QPointF(kDotOffset, kDotOffset) * ratio, dotSize),
+                          whiteDot);
         }
     }
     const QRegion region(polygon, Qt::OddEvenFill);
@@ -85,14 +90,14 @@ QImage cutOut(QImage snapshot, QPoint origin, const std::vector<QPoint>& lasso, 
     if (box.isEmpty()) {
         return {};
     }
-    const qreal ratio = snapshot.devicePixelRatio();
-    QImage cut(box.size() * ratio, QImage::Format_RGB32);
-    cut.setDevicePixelRatio(ratio);
+    QImage cut(box.size(), QImage::Format_RGB32);
     cut.fill(Qt::white);
-    QPainter painter(&cut);
-    painter.setClipRegion(region.translated(-box.topLeft()));
-    painter.drawImage(QPoint(0, 0), snapshot,
-                      QRectF(QPointF(box.topLeft()) * ratio, QSizeF(box.size()) * ratio));
+    {
+        QPainter painter(&cut);
+        painter.setClipRegion(region.translated(-box.topLeft()));
+        painter.drawImage(QPoint(0, 0), snapshot, box);
+    }
+    cut.setDevicePixelRatio(ratio);
     return cut;
 }
 

@@ -41,10 +41,11 @@ private:
 // The dot in colour, every pixel keeping its own opacity.
 QImage recoloured(const QImage& dot, QColor colour);
 
-// The cut-out of snapshot (whose top-left is the desktop point origin) inside the polygon of the lasso
-// points (odd-even fill), sized to the polygon's bounding box, white outside the polygon; the snapshot gets
-// whiteDot drawn at every point first, so the cut-out carries a soft white rim. A null image when fewer
-// than three points make no polygon.
+// The cut-out of snapshot (whose top-left pixel is the point origin; the lasso's points are its pixels at
+// any device-pixel ratio) inside the polygon of the lasso points (odd-even fill), sized to the polygon's
+// bounding box, white outside the polygon; the snapshot gets whiteDot drawn at every point first, at its
+// device-independent size, so the cut-out carries a soft white rim. A null image when fewer than three
+// points make no polygon.
 QImage cutOut(QImage snapshot, QPoint origin, const std::vector<QPoint>& lasso, const QImage& whiteDot);
 
 }  // namespace qg::capture

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
-#include <QtMath>
 
 #include "capture/info_panel.h"
 #include "platform/clipboard.h"
@@ -36,7 +35,7 @@ RegionScreenshot::RegionScreenshot(DesktopSnapshot snapshot, const RegionScreens
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       snapshot_(std::move(snapshot)),
       options_(options),
-      selection_(snapshot_.bounds),
+      selection_(QRect(QPoint(0, 0), snapshot_.image.size())),
       arrow_(QPixmap(QStringLiteral(":/capture/arrow.png")), 0, 0) {
     setWindowTitle(QStringLiteral("普通截图"));
     setObjectName(QStringLiteral("普通截图"));
@@ -72,8 +71,10 @@ void RegionScreenshot::slidePanel() {
     }
 }
 
-QPoint RegionScreenshot::globalOf(const QMouseEvent* event) {
-    return event->globalPosition().toPoint();
+QPoint RegionScreenshot::pointerPixel(const QMouseEvent* event) const {
+    // The event's position is device-independent and may miss odd device pixels: the window system's
+    // own position refines it.
+    return snapshot_.pixelOf(event != nullptr ? devicePointerOf(event->globalPosition()) : devicePointer());
 }
 
 void RegionScreenshot::paintEvent(QPaintEvent*) {
@@ -83,20 +84,23 @@ void RegionScreenshot::paintEvent(QPaintEvent*) {
 
 void RegionScreenshot::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        selection_.leftDown(globalOf(event));
-        afterMouse(globalOf(event));
+        const QPoint pixel = pointerPixel(event);
+        selection_.leftDown(pixel);
+        afterMouse(pixel);
     }
 }
 
 void RegionScreenshot::mouseMoveEvent(QMouseEvent* event) {
-    selection_.mouseMove(globalOf(event));
-    afterMouse(globalOf(event));
+    const QPoint pixel = pointerPixel(event);
+    selection_.mouseMove(pixel);
+    afterMouse(pixel);
 }
 
 void RegionScreenshot::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        selection_.leftUp(globalOf(event));
-        afterMouse(globalOf(event));
+        const QPoint pixel = pointerPixel(event);
+        selection_.leftUp(pixel);
+        afterMouse(pixel);
     } else if (event->button() == Qt::RightButton) {
         follow(selection_.rightUp());
     }
@@ -104,46 +108,44 @@ void RegionScreenshot::mouseReleaseEvent(QMouseEvent* event) {
 
 void RegionScreenshot::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        follow(selection_.doubleClick(globalOf(event)));
+        follow(selection_.doubleClick(pointerPixel(event)));
     }
 }
 
 void RegionScreenshot::keyPressEvent(QKeyEvent* event) {
-    follow(selection_.key(event->key(), event->modifiers() & ~Qt::KeypadModifier, QCursor::pos()));
+    follow(selection_.key(event->key(), event->modifiers() & ~Qt::KeypadModifier, pointerPixel()));
 }
 
 void RegionScreenshot::closeEvent(QCloseEvent* event) {
     if (!selection_.closeRequest()) {
         event->ignore();
-        afterMouse(QCursor::pos());
+        afterMouse(pointerPixel());
         return;
     }
     event->accept();
     reject();
 }
 
-void RegionScreenshot::afterMouse(QPoint global) {
-    compose(global);
+void RegionScreenshot::afterMouse(QPoint pixel) {
+    compose(pixel);
     updateCursor();
-    // The panel reports the pixel as displayed, overlay included, and keeps out of the pointer's way.
-    const QPoint local = global - snapshot_.bounds.topLeft();
+    // The panel keeps out of the pointer's way; it lives in the overlay's device-independent pixels.
+    const QPoint local = snapshot_.logicalOf(pixel).toPoint();
     if (panel_->geometry().contains(local)) {
-        panel_->move(dodgedPanelLeft(global.x(), snapshot_.bounds, panel_->width()) - snapshot_.bounds.left(),
+        const QRect bounds = snapshot_.bounds;
+        panel_->move(dodgedPanelLeft(local.x() + bounds.left(), bounds, panel_->width()) - bounds.left(),
                      panel_->y());
     }
-    panel_->report(desktopPixel(global).value_or(panel_->pixel()), selection_.phase());
+    panel_->report(desktopPixel(pixel).value_or(panel_->pixel()), selection_.phase());
 }
 
-std::optional<QColor> RegionScreenshot::desktopPixel(QPoint global) const {
+std::optional<QColor> RegionScreenshot::desktopPixel(QPoint pixel) const {
     // The desktop's own pixel, from the snapshot: the live screen would give the overlay's frame and
     // handles under the pointer, and before the repaint of this very move at that.
-    const qreal ratio = snapshot_.image.devicePixelRatio();
-    const QPoint local = global - snapshot_.bounds.topLeft();
-    const QPoint device(qFloor(local.x() * ratio), qFloor(local.y() * ratio));
-    if (!snapshot_.image.valid(device)) {
+    if (!snapshot_.image.valid(pixel)) {
         return std::nullopt;
     }
-    return snapshot_.image.pixelColor(device);
+    return snapshot_.image.pixelColor(pixel);
 }
 
 void RegionScreenshot::follow(const RegionSelection::Outcome& outcome) {
@@ -155,7 +157,7 @@ void RegionScreenshot::follow(const RegionSelection::Outcome& outcome) {
         done(outcome.copy ? QDialog::Accepted : QDialog::Rejected);
         return;
     }
-    afterMouse(QCursor::pos());
+    afterMouse(pointerPixel());
 }
 
 void RegionScreenshot::updateCursor() {
@@ -173,17 +175,24 @@ void RegionScreenshot::updateCursor() {
 void RegionScreenshot::compose(QPoint pointer) {
     frame_ = snapshot_.image.copy();
     if (selection_.showsFrame()) {
-        QPainter painter(&frame_);
-        painter.translate(-snapshot_.bounds.topLeft());
-        const QRect rect = toRect(selection_.edges());
-        painter.setPen(QPen(options_.frameColour, 1));
-        painter.drawRect(rect.adjusted(0, 0, -1, -1));
-        for (const QRect& square : handleSquares(normalised(selection_.edges()))) {
-            painter.fillRect(square, options_.frameColour);
+        // The frame and handles in image pixels, where the selection lives.
+        const qreal ratio = frame_.devicePixelRatio();
+        frame_.setDevicePixelRatio(1);
+        {
+            QPainter painter(&frame_);
+            const QRect rect = toRect(selection_.edges());
+            painter.setPen(QPen(options_.frameColour, 1));
+            painter.drawRect(rect.adjusted(0, 0, -1, -1));
+            for (const QRect& square : handleSquares(normalised(selection_.edges()))) {
+                painter.fillRect(square, options_.frameColour);
+            }
         }
-        const QPoint local = pointer - snapshot_.bounds.topLeft();
+        frame_.setDevicePixelRatio(ratio);
+        // The info box's text at the size of the rest of the desktop's text.
+        const QPoint local = snapshot_.logicalOf(pointer).toPoint();
         if (selection_.buttonDown() && !panel_->geometry().contains(local)) {
-            const QPoint at = infoBoxPosition(pointer, snapshot_.bounds);
+            QPainter painter(&frame_);
+            const QPoint at = infoBoxPosition(local, QRect(QPoint(0, 0), snapshot_.bounds.size()));
             painter.setFont(font());
             painter.setPen(options_.infoTextColour);
             const QStringList lines = infoBoxLines(selection_.edges(), pointer);

@@ -23,7 +23,9 @@ struct RegionScreenshotOptions {
 
 // "普通截图": the desktop frozen under a full-screen overlay, where the mouse draws a rectangle with eight
 // handles that the mouse and keys adjust; a double click inside (or Enter) puts that part of the frozen
-// desktop on the clipboard. Every redraw composes onto a copy of the snapshot and paints it at once.
+// desktop on the clipboard. Every redraw composes onto a copy of the snapshot and paints it at once. The
+// selection is in the snapshot's own pixels, so that at any device-pixel ratio each display pixel can be
+// an edge.
 class RegionScreenshot : public QDialog {
     Q_OBJECT
 public:
@@ -49,9 +51,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static QPoint globalOf(const QMouseEvent* event);
-    void afterMouse(QPoint global);
-    std::optional<QColor> desktopPixel(QPoint global) const;
+    // The image pixel under the pointer: at the event, or now.
+    QPoint pointerPixel(const QMouseEvent* event = nullptr) const;
+    void afterMouse(QPoint pixel);
+    std::optional<QColor> desktopPixel(QPoint pixel) const;
     void follow(const RegionSelection::Outcome& outcome);
     void compose(QPoint pointer);
     void updateCursor();

@@ -11,10 +11,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <array>
+#include <vector>
 
 #include "accounts/account_bar.h"
 #include "accounts/site_accounts_feature.h"
@@ -69,8 +72,13 @@ protected:
         openWindow(options);
         blocks = std::make_unique<ColourBlocks>();
         blocks->show();
-        ASSERT_TRUE(waitFor([] { return capture::screenPixel({310, 210}) == kRed; })) << "blocks not shown";
         ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+        ASSERT_TRUE(waitFor([this] {
+            return capture::screenPixel(device({310, 210})) == kRed;
+        })) << "blocks not shown";
+        regionFrom = device({350, 220});
+        regionTo = device({410, 250});
+        lassoCorners = {device({310, 210}), device({370, 210}), device({310, 270})};
         // Something else on the clipboard, so that a copy shows.
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     }
@@ -84,8 +92,13 @@ protected:
     ColourPickerWindow* pickerWindow() const { return picker().window(); }
 
     // xdotool works in the display's own pixels.
-    QString x(int logical) const { return QString::number(qRound(logical * ratio)); }
-    bool moveTo(QPoint logical) const { return xdotool({"mousemove", x(logical.x()), x(logical.y())}); }
+    QPoint device(QPoint logical) const { return (QPointF(logical) * ratio).toPoint(); }
+    bool moveTo(QPoint logical) const { return moveToDevice(device(logical)); }
+    static bool moveToDevice(QPoint at) {
+        return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    }
+    // The first device pixel of the blue block: columns left of it are red.
+    int blueStart() const { return device({380, 0}).x(); }
 
     static QStringList fields(ColourPickerWindow* w) {
         return {w->valueEdit()->text(), w->rgbEdit()->text(),  w->redEdit()->text(),
@@ -105,17 +118,19 @@ protected:
     QImage clipboardImage() const { return QGuiApplication::clipboard()->image(); }
     QAction* item() const { return window->menu().colourPicker; }
 
-    // Closes a modal overlay that a failed step left open, so that its loop returns to the test.
+    // Closes a modal overlay that a failed step left open, so that its loop returns to the test, and lets
+    // go of a button that it left held, so that the next test starts afresh.
     struct OverlayGuard {
         QPointer<QDialog> overlay;
         ~OverlayGuard() {
             if (overlay && overlay->isVisible()) {
+                xdotool({"mouseup", "1"});
                 overlay->done(QDialog::Rejected);
             }
         }
     };
 
-    // From 350, 220 (red) to 410, 250 (blue) with the left button held, then a double click inside, or
+    // From regionFrom (red) to regionTo (blue) with the left button held, then a double click inside, or
     // with finishByKeys two presses of the right arrow key and Enter.
     void dragRegion() {
         auto* overlay = qobject_cast<capture::RegionScreenshot*>(QApplication::activeModalWidget());
@@ -128,15 +143,18 @@ protected:
         ASSERT_TRUE(moveTo({50, 50}));
         const int otherSide = overlay->width() - overlay->panel()->width() - 8;
         EXPECT_TRUE(waitFor([overlay, otherSide] { return overlay->panel()->x() == otherSide; }));
-        ASSERT_TRUE(moveTo({350, 220}));
+        const QPoint middle = (regionFrom + regionTo) / 2;
+        ASSERT_TRUE(moveToDevice(regionFrom));
         ASSERT_TRUE(xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(moveTo({380, 235}));
-        ASSERT_TRUE(moveTo({410, 250}));
-        ASSERT_TRUE(waitFor([overlay] {
-            return overlay->selection().edges() == capture::Edges{350, 220, 410, 250};
-        })) << overlay->selection().edges().left
-            << ", " << overlay->selection().edges().top << ", " << overlay->selection().edges().right << ", "
-            << overlay->selection().edges().bottom;
+        // The press is taken where the pointer is when the overlay reads it: a hand pressing a mouse
+        // button rests a moment, the tool must be told to.
+        ASSERT_TRUE(waitFor([overlay] { return overlay->selection().buttonDown(); }));
+        ASSERT_TRUE(moveToDevice(middle));
+        ASSERT_TRUE(moveToDevice(regionTo));
+        const capture::Edges expected{regionFrom.x(), regionFrom.y(), regionTo.x(), regionTo.y()};
+        ASSERT_TRUE(waitFor([overlay, expected] { return overlay->selection().edges() == expected; }))
+            << overlay->selection().edges().left << ", " << overlay->selection().edges().top << ", "
+            << overlay->selection().edges().right << ", " << overlay->selection().edges().bottom;
         EXPECT_TRUE(overlay->selection().buttonDown());
         EXPECT_EQ(overlay->panel()->phase(), capture::SelectionPhase::Selecting);
         shoot("region-overlay");
@@ -150,7 +168,7 @@ protected:
         if (finishByKeys) {
             ASSERT_TRUE(xdotool({"key", "Right", "Right", "Return"}));
         } else {
-            ASSERT_TRUE(moveTo({380, 235}));
+            ASSERT_TRUE(moveToDevice(middle));
             ASSERT_TRUE(xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
         }
         EXPECT_TRUE(waitFor([overlay] { return !overlay->isVisible(); }));
@@ -158,28 +176,52 @@ protected:
         regionChecked = true;
     }
 
-    // A right triangle over the red block: right, then down-left, then the release closes it.
+    // A right triangle through the three lassoCorners (the second right of the first, the third below
+    // it), the release closing it. The overlay's trail is kept in lassoTrail.
     void drawLasso() {
         auto* overlay = qobject_cast<capture::FreeFormScreenshot*>(QApplication::activeModalWidget());
         ASSERT_NE(overlay, nullptr);
         OverlayGuard guard{overlay};
         ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
-        ASSERT_TRUE(moveTo({310, 210}));
+        const QPoint start = lassoCorners[0];
+        ASSERT_TRUE(moveToDevice(start));
         ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(waitFor([overlay, start] { return overlay->trail().startPoint() == start; }))
+            << overlay->trail().startPoint().x() << ", " << overlay->trail().startPoint().y();
         // Each corner is reached before the next move, which the window system would otherwise merge.
-        ASSERT_TRUE(moveTo({370, 210}));
-        ASSERT_TRUE(waitFor([overlay] { return overlay->trail().lastPoint() == QPoint(366, 210); }));
-        EXPECT_EQ(overlay->trail().points().size(), 14u);
-        ASSERT_TRUE(moveTo({310, 270}));
-        ASSERT_TRUE(waitFor([overlay] { return overlay->trail().points().size() > 14; }));
+        // Every fourth display pixel along the way is recorded.
+        ASSERT_TRUE(moveToDevice(lassoCorners[1]));
+        const size_t alongTop = (lassoCorners[1].x() - start.x() - 1) / 4;
+        const QPoint lastOnTop(start.x() + 4 * static_cast<int>(alongTop), start.y());
+        ASSERT_TRUE(waitFor([overlay, lastOnTop] { return overlay->trail().lastPoint() == lastOnTop; }))
+            << overlay->trail().lastPoint().x() << ", " << overlay->trail().lastPoint().y();
+        EXPECT_EQ(overlay->trail().points().size(), alongTop);
+        ASSERT_TRUE(moveToDevice(lassoCorners[2]));
+        ASSERT_TRUE(waitFor([overlay, alongTop] { return overlay->trail().points().size() > alongTop; }));
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
         EXPECT_TRUE(waitFor([overlay] { return !overlay->isVisible(); }));
         EXPECT_TRUE(overlay->copied());
+        lassoTrail = overlay->trail().points();
         lassoDrawn = true;
+    }
+
+    // Each pixel of a region copied from `from` is the desktop's: red left of the blue block, blue in it.
+    void expectRegionPixels(const QImage& copy, QPoint from) const {
+        const QImage image = copy.convertToFormat(QImage::Format_RGB32);
+        for (int row = 0; row < image.height(); ++row) {
+            for (int column = 0; column < image.width(); ++column) {
+                const QColor expected = from.x() + column < blueStart() ? kRed : kBlue;
+                ASSERT_EQ(image.pixelColor(column, row), expected) << column << ", " << row;
+            }
+        }
     }
 
     std::unique_ptr<ColourBlocks> blocks;
     qreal ratio = 1;
+    QPoint regionFrom;
+    QPoint regionTo;
+    std::array<QPoint, 3> lassoCorners;
+    std::vector<QPoint> lassoTrail;
     bool finishByKeys = false;
     bool regionChecked = false;
     bool lassoDrawn = false;
@@ -262,15 +304,23 @@ TEST_F(CaptureTest, ARegionDraggedAndDoubleClickedGoesToTheClipboardPixelForPixe
     pickerWindow()->regionButton()->click();
     EXPECT_TRUE(regionChecked);
 
-    // 30 columns of red, then 31 of blue; 31 rows.
-    const QImage image = clipboardImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(image.size(), QSize(61, 31) * ratio);
-    for (int row = 0; row < image.height(); ++row) {
-        for (int column = 0; column < image.width(); ++column) {
-            const QColor expected = column < 30 * ratio ? kRed : kBlue;
-            ASSERT_EQ(image.pixelColor(column, row), expected) << column << ", " << row;
-        }
-    }
+    // Both corners included: 61 x 31 at a ratio of 1, 121 x 61 at 2; red, then blue from the blue block.
+    const QImage image = clipboardImage();
+    ASSERT_EQ(image.size(), QSize(60, 30) * ratio + QSize(1, 1));
+    expectRegionPixels(image, regionFrom);
+}
+
+TEST_F(CaptureTest, TheSameDragGivesTheSameRegionAtEveryRatioFromOddDisplayPixels) {
+    // 100 x 40 display pixels from an odd one, where a device-independent position falls between two.
+    regionFrom = device({350, 220}) + QPoint(1, 1);
+    regionTo = regionFrom + QPoint(100, 40);
+    item()->trigger();
+    QTimer::singleShot(0, pickerWindow(), [this] { dragRegion(); });
+    pickerWindow()->regionButton()->click();
+    EXPECT_TRUE(regionChecked);
+    const QImage image = clipboardImage();
+    ASSERT_EQ(image.size(), QSize(101, 41));
+    expectRegionPixels(image, regionFrom);
 }
 
 TEST_F(CaptureTest, ArrowKeysMoveTheRegionAndEnterCopiesIt) {
@@ -280,12 +330,10 @@ TEST_F(CaptureTest, ArrowKeysMoveTheRegionAndEnterCopiesIt) {
     pickerWindow()->regionButton()->click();
     EXPECT_TRUE(regionChecked);
 
-    // Two pixels further right: 28 columns of red, then 33 of blue.
-    const QImage image = clipboardImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(image.size(), QSize(61, 31) * ratio);
-    for (int column = 0; column < image.width(); ++column) {
-        ASSERT_EQ(image.pixelColor(column, image.height() / 2), column < 28 * ratio ? kRed : kBlue) << column;
-    }
+    // Two display pixels further right: two columns of red fewer.
+    const QImage image = clipboardImage();
+    ASSERT_EQ(image.size(), QSize(60, 30) * ratio + QSize(1, 1));
+    expectRegionPixels(image, regionFrom + QPoint(2, 0));
 }
 
 TEST_F(CaptureTest, EscOnTheIdleRegionOverlayLeavesTheClipboardAlone) {
@@ -341,6 +389,47 @@ TEST_F(CaptureTest, ALassoCutsTheBlockWhiteOutside) {
     EXPECT_EQ(image.pixelColor(qRound(12 * ratio), qRound(12 * ratio)), kRed);
     EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(image.width() - 10, image.height() - 10), QColor(Qt::white));
+}
+
+TEST_F(CaptureTest, ALassoFromOddDisplayPixelsCutsThePixelsUnderIt) {
+    // A larger triangle across the red and blue blocks, every corner on an odd display pixel.
+    lassoCorners = {device({320, 205}) + QPoint(1, 1), device({440, 205}) + QPoint(1, 1),
+                    device({320, 295}) + QPoint(1, 1)};
+    item()->trigger();
+    QTimer::singleShot(0, pickerWindow(), [this] { drawLasso(); });
+    pickerWindow()->freeFormButton()->click();
+    ASSERT_TRUE(lassoDrawn);
+
+    // The cut covers the trail's box; along a row well inside it (clear of the white rim) each pixel is the
+    // desktop's own, the colour change exactly where the blue block begins.
+    const QImage image = clipboardImage().convertToFormat(QImage::Format_RGB32);
+    const QRect box = QRegion(QPolygon(QList<QPoint>(lassoTrail.begin(), lassoTrail.end())), Qt::OddEvenFill)
+                          .boundingRect();
+    ASSERT_EQ(image.size(), box.size());
+    const int row = device({0, 222}).y() + 1 - box.top();
+    for (int x = device({370, 0}).x(); x < device({390, 0}).x(); ++x) {
+        EXPECT_EQ(image.pixelColor(x - box.left(), row), x < blueStart() ? kRed : kBlue) << x;
+    }
+}
+
+TEST_F(CaptureTest, ThePickerReadsTheDisplayPixelUnderThePointerAlsoAnOddOne) {
+    item()->trigger();
+    ColourPickerWindow* w = pickerWindow();
+    ASSERT_TRUE(w->isPicking());
+    // Display pixels either side of the blocks' boundaries, odd ones included.
+    const int y = device({0, 250}).y() + 1;
+    const int darkStart = device({460, 0}).x();
+    const struct {
+        int x;
+        const char* hex;
+    } cases[] = {{blueStart() - 1, "#FF0000"}, {blueStart(), "#0000FF"}, {blueStart() + 1, "#0000FF"},
+                 {darkStart - 1, "#0000FF"},   {darkStart, "#050AC8"},   {darkStart + 1, "#050AC8"},
+                 {blueStart() - 2, "#FF0000"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(moveToDevice({c.x, y}));
+        EXPECT_TRUE(waitFor([w, &c] { return w->hexEdit()->text() == QLatin1String(c.hex); }))
+            << c.x << ": " << w->hexEdit()->text().toStdString();
+    }
 }
 
 }  // namespace

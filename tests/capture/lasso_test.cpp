@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPolygon>
+#include <QRegion>
 #include <vector>
 
 #include "capture/colour_notations.h"
@@ -142,6 +144,33 @@ TEST_F(CutOutTest, TheRimWhitensTheInsideAlongThePath) {
     // The dot's top-left is 10 up and left of each point: it reaches 5 pixels inside the corner.
     EXPECT_EQ(cut.pixel(3, 3), qRgb(255, 255, 255));
     EXPECT_EQ(cut.pixel(50, 50), qRgb(255, 0, 0));
+}
+
+TEST_F(CutOutTest, AtARatioOfTwoTheLassoIsInTheSnapshotsOwnPixels) {
+    // Red up to column 200, blue from 201: an odd column that no device-independent position names.
+    QImage sharp(400, 300, QImage::Format_RGB32);
+    sharp.fill(Qt::red);
+    for (int y = 0; y < sharp.height(); ++y) {
+        for (int x = 201; x < sharp.width(); ++x) {
+            sharp.setPixel(x, y, qRgb(0, 0, 255));
+        }
+    }
+    sharp.setDevicePixelRatio(2);
+    const std::vector<QPoint> lasso{{151, 11}, {251, 11}, {251, 91}, {151, 91}};
+    const QImage cut = cutOut(sharp, QPoint(0, 0), lasso, noRim);
+    const QRect box =
+        QRegion(QPolygon(QList<QPoint>(lasso.begin(), lasso.end())), Qt::OddEvenFill).boundingRect();
+    ASSERT_EQ(cut.size(), box.size());
+    EXPECT_EQ(cut.devicePixelRatio(), 2);
+    EXPECT_EQ(cut.pixel(201 - box.left() - 1, 40), qRgb(255, 0, 0));
+    EXPECT_EQ(cut.pixel(201 - box.left(), 40), qRgb(0, 0, 255));
+
+    // The rim's dot keeps its device-independent size: twice as many pixels reach inside the corner.
+    QImage whiteDot(16, 16, QImage::Format_ARGB32);
+    whiteDot.fill(Qt::white);
+    const QImage rimmed = cutOut(sharp, QPoint(0, 0), lasso, whiteDot);
+    EXPECT_EQ(rimmed.pixel(8, 8), qRgb(255, 255, 255));
+    EXPECT_EQ(rimmed.pixel(12, 12), qRgb(255, 0, 0));
 }
 
 TEST_F(CutOutTest, FewerThanThreePointsCutNothing) {
