@@ -108,3 +108,8 @@ function(qg_check_logic_layering)
     endif()
 endfunction()
 
+# The logic-only build serves its tests: a library that no test or benchmark links is not built there.
+function(qg_build_only_linked_libraries)
+    qg_libraries_below("${PROJECT_SOURCE_DIR}/src" libraries)
+    set_target_properties(${libraries} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+endfunction()
