@@ -54,29 +54,30 @@ struct EngineCase {
     const char* target;
 };
 
-class SearchEngineTest : public AddressBarTest, public ::testing::WithParamInterface<EngineCase> {};
+const EngineCase engineCases[] = {
+    {0, "quillgate", "/s", "/s?cl=3&wd=quillgate"},
+    {1, "quillgate", "/search",
+     "/search?complete=1&hl=zh-CN&btnG=Google+%E6%90%9C%E7%B4%A2&meta=&q=quillgate"},
+    {2, "quillgate", "/search", "/search?suffix=&restype=-1&id=2&search=quillgate"},
+    // Chinese words as GBK bytes, a space as %20.
+    {0, "你好 世界", "/s", "/s?cl=3&wd=%C4%E3%BA%C3%20%CA%C0%BD%E7"},
+    // An empty text searches the bare prefix.
+    {0, "", "/s", "/s?cl=3&wd="},
+};
 
-TEST_P(SearchEngineTest, WordsWithoutADotAreSearchedInANewTab) {
-    const EngineCase& c = GetParam();
-    searchEngineBox()->setCurrentIndex(c.index);
-    server.clearRequests();
-    typeAndEnter(QString::fromUtf8(c.words));
-    ASSERT_EQ(tabCount(), 2);
-    EXPECT_EQ(requestedTarget(c.path), QByteArray(c.target));
-    EXPECT_TRUE(waitFor([&] { return tabBar()->tabText(1) == QStringLiteral("Results..."); }));
+// One window for the table: each search opens a tab of its own.
+TEST_F(AddressBarTest, WordsWithoutADotAreSearchedInANewTab) {
+    for (const EngineCase& c : engineCases) {
+        SCOPED_TRACE(::testing::Message() << "engine " << c.index << ", words \"" << c.words << '"');
+        const int tabsBefore = tabCount();
+        searchEngineBox()->setCurrentIndex(c.index);
+        server.clearRequests();
+        typeAndEnter(QString::fromUtf8(c.words));
+        ASSERT_EQ(tabCount(), tabsBefore + 1);
+        EXPECT_EQ(requestedTarget(c.path), QByteArray(c.target));
+        EXPECT_TRUE(waitFor([&] { return tabBar()->tabText(tabsBefore) == QStringLiteral("Results..."); }));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Engines, SearchEngineTest,
-    ::testing::Values(
-        EngineCase{0, "quillgate", "/s", "/s?cl=3&wd=quillgate"},
-        EngineCase{1, "quillgate", "/search",
-                   "/search?complete=1&hl=zh-CN&btnG=Google+%E6%90%9C%E7%B4%A2&meta=&q=quillgate"},
-        EngineCase{2, "quillgate", "/search", "/search?suffix=&restype=-1&id=2&search=quillgate"},
-        // Chinese words as GBK bytes, a space as %20.
-        EngineCase{0, "你好 世界", "/s", "/s?cl=3&wd=%C4%E3%BA%C3%20%CA%C0%BD%E7"},
-        // An empty text searches the bare prefix.
-        EngineCase{0, "", "/s", "/s?cl=3&wd="}));
 
 TEST_F(AddressBarTest, TextWithADotOpensAsTypedWithoutAScheme) {
     typeAndEnter(server.hostAndPort() + QStringLiteral("/a.html"));

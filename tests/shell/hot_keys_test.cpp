@@ -16,11 +16,8 @@ struct HotKeyCase {
     std::optional<HotKey> expected;
 };
 
-void PrintTo(const HotKeyCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class HotKeysTest : public ShellWindowTest, public ::testing::WithParamInterface<HotKeyCase> {
+// One window for the whole table: the rows only type keys and read what reached the dispatcher.
+class HotKeysTest : public ShellWindowTest {
 protected:
     void SetUp() override {
         ShellWindowTest::SetUp();
@@ -37,49 +34,52 @@ protected:
     QList<HotKey> received;
 };
 
-TEST_P(HotKeysTest, ATypedKeyReachesTheDispatcher) {
-    const HotKeyCase& c = GetParam();
+const HotKeyCase hotKeyCases[] = {
+    {"F8", "", "F8", HotKey::F8},
+    {"F9", "", "F9", HotKey::F9},
+    {"F10", "", "F10", HotKey::F10},
+    {"AltF", "", "alt+f", HotKey::AltF},
+    {"F9WithNumLock", "Num_Lock", "F9", HotKey::F9},
+    {"AltFWithCapsLock", "Caps_Lock", "alt+f", HotKey::AltF},
+    {"F8WithNumLock", "Num_Lock", "F8", HotKey::F8},
+    {"ControlF8IsNotOne", "", "ctrl+F8", std::nullopt},
+    {"FAloneIsNotOne", "", "f", std::nullopt},
+};
+
+TEST_F(HotKeysTest, ATypedKeyReachesTheDispatcher) {
     for (HotKey key : {HotKey::F8, HotKey::F9, HotKey::F10, HotKey::AltF}) {
         EXPECT_NE(window->hotKeyId(key), 0);
     }
-    {
-        // Back to its former state when the press is over, also after a failed assertion.
-        const qg::testing::ScopedLock lock(QString::fromUtf8(c.lock));
-        ASSERT_TRUE(lock.isOn()) << c.lock;
-        ASSERT_TRUE(xdotool({"key", QString::fromUtf8(c.keys)}));
-    }
-    // F9 typed afterwards closes the count: it reaches the dispatcher after whatever the keys set off.
-    ASSERT_TRUE(xdotool({"key", "F9"}));
-    QList<HotKey> expected;
-    if (c.expected) {
-        expected << *c.expected;
-    }
-    expected << HotKey::F9;
-    EXPECT_TRUE(waitFor([&] { return received.size() >= expected.size(); }));
-    EXPECT_EQ(received, expected);
-    // No module is current: the function keys answer so (the last answer is the closing F9's); Alt+F goes
-    // to the colour picker, which asks nothing.
-    QStringList messages;
-    if (c.expected && *c.expected != HotKey::AltF) {
+    for (const HotKeyCase& c : hotKeyCases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        dialogs.messages.clear();
+        {
+            // Back to its former state when the press is over, also after a failed assertion.
+            const qg::testing::ScopedLock lock(QString::fromUtf8(c.lock));
+            ASSERT_TRUE(lock.isOn()) << c.lock;
+            ASSERT_TRUE(xdotool({"key", QString::fromUtf8(c.keys)}));
+        }
+        // F9 typed afterwards closes the count: it reaches the dispatcher after whatever the keys set off.
+        ASSERT_TRUE(xdotool({"key", "F9"}));
+        QList<HotKey> expected;
+        if (c.expected) {
+            expected << *c.expected;
+        }
+        expected << HotKey::F9;
+        EXPECT_TRUE(waitFor([&] { return received.size() >= expected.size(); }));
+        EXPECT_EQ(received, expected);
+        // No module is current: the function keys answer so (the last answer is the closing F9's); Alt+F goes
+        // to the colour picker, which asks nothing.
+        QStringList messages;
+        if (c.expected && *c.expected != HotKey::AltF) {
+            messages << "没有模块！";
+        }
         messages << "没有模块！";
+        EXPECT_TRUE(waitFor([&] { return dialogs.messageTexts().size() >= messages.size(); }, 5000));
+        EXPECT_EQ(dialogs.messageTexts(), messages);
     }
-    messages << "没有模块！";
-    EXPECT_EQ(dialogs.messageTexts(), messages);
 }
-
-INSTANTIATE_TEST_SUITE_P(Keys, HotKeysTest,
-                         ::testing::Values(HotKeyCase{"F8", "", "F8", HotKey::F8},
-                                           HotKeyCase{"F9", "", "F9", HotKey::F9},
-                                           HotKeyCase{"F10", "", "F10", HotKey::F10},
-                                           HotKeyCase{"AltF", "", "alt+f", HotKey::AltF},
-                                           HotKeyCase{"F9WithNumLock", "Num_Lock", "F9", HotKey::F9},
-                                           HotKeyCase{"AltFWithCapsLock", "Caps_Lock", "alt+f", HotKey::AltF},
-                                           HotKeyCase{"F8WithNumLock", "Num_Lock", "F8", HotKey::F8},
-                                           HotKeyCase{"ControlF8IsNotOne", "", "ctrl+F8", std::nullopt},
-                                           HotKeyCase{"FAloneIsNotOne", "", "f", std::nullopt}),
-                         [](const ::testing::TestParamInfo<HotKeyCase>& info) {
-                             return std::string(info.param.name);
-                         });
 
 }  // namespace
 }  // namespace qg::shell::testing

@@ -321,29 +321,37 @@ TEST_F(PageInterfaceTest, TheCookieStoreShowsHttpOnlyCookiesAndTakesChanges) {
         << sent.constData();
 }
 
-// The table of the encoder's unit test, this time through a real page: every value arrives in the script
-// unchanged.
-class ScriptValueTest : public PageInterfaceTest, public ::testing::WithParamInterface<QJsonValue> {};
-
-TEST_P(ScriptValueTest, ArrivesInThePageUnchanged) {
+// The table of the encoder's unit test, this time through a real page (one page for the table): every value
+// arrives in the script unchanged.
+TEST_F(PageInterfaceTest, ScriptValuesArriveInThePageUnchanged) {
+    const QJsonValue values[] = {
+        QJsonValue(QStringLiteral("plain")),
+        QJsonValue(QStringLiteral("\"); alert(1); (\"")),
+        QJsonValue(QStringLiteral("back\\slash")),
+        QJsonValue(QStringLiteral("line\nbreak\ttab")),
+        QJsonValue(QStringLiteral("</script>")),
+        QJsonValue(QString(QChar(0x2028)) + QChar(0x2029)),
+        QJsonValue(QStringLiteral("中文")),
+        QJsonValue(QString()),
+        QJsonValue(42),
+        QJsonValue(-1.5),
+        QJsonValue(true),
+        QJsonValue(),
+        QJsonValue(QJsonArray{1, QStringLiteral("a")}),
+        QJsonValue(QJsonObject{{QStringLiteral("k"), QStringLiteral("v")}}),
+    };
     openPage("/plain.html");
-    const ScriptResult echoed = runScriptAndWait(
-        browser(0)->page(), QStringLiteral("JSON.stringify(%1)").arg(scriptLiteral(GetParam())), 10000);
-    ASSERT_TRUE(echoed.hasValue());
-    const QJsonDocument parsed = QJsonDocument::fromJson("[" + echoed.value.toString().toUtf8() + "]");
-    ASSERT_TRUE(parsed.isArray()) << echoed.value.toString().toStdString();
-    EXPECT_EQ(parsed.array().at(0), GetParam());
+    for (const QJsonValue& value : values) {
+        const QString literal = scriptLiteral(value);
+        SCOPED_TRACE(literal.toStdString());
+        const ScriptResult echoed =
+            runScriptAndWait(browser(0)->page(), QStringLiteral("JSON.stringify(%1)").arg(literal), 10000);
+        ASSERT_TRUE(echoed.hasValue());
+        const QJsonDocument parsed = QJsonDocument::fromJson("[" + echoed.value.toString().toUtf8() + "]");
+        ASSERT_TRUE(parsed.isArray()) << echoed.value.toString().toStdString();
+        EXPECT_EQ(parsed.array().at(0), value);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Values, ScriptValueTest,
-    ::testing::Values(QJsonValue(QStringLiteral("plain")), QJsonValue(QStringLiteral("\"); alert(1); (\"")),
-                      QJsonValue(QStringLiteral("back\\slash")),
-                      QJsonValue(QStringLiteral("line\nbreak\ttab")), QJsonValue(QStringLiteral("</script>")),
-                      QJsonValue(QString(QChar(0x2028)) + QChar(0x2029)), QJsonValue(QStringLiteral("中文")),
-                      QJsonValue(QString()), QJsonValue(42), QJsonValue(-1.5), QJsonValue(true), QJsonValue(),
-                      QJsonValue(QJsonArray{1, QStringLiteral("a")}),
-                      QJsonValue(QJsonObject{{QStringLiteral("k"), QStringLiteral("v")}})));
 
 }  // namespace
 }  // namespace qg::shell::testing

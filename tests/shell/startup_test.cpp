@@ -97,43 +97,49 @@ struct MenuItemCase {
     int check;  // -1 no check mark, 0 unchecked, 1 checked
 };
 
-class MenuTest : public StartUpTest, public ::testing::WithParamInterface<MenuItemCase> {};
+const MenuItemCase menuItemCases[] = {
+    {"文件(&F)", "新建空白页", "", -1},    {"文件(&F)", "另存为", "", -1},
+    {"文件(&F)", "搜索页面", "", -1},      {"文件(&F)", "打印", "", -1},
+    {"文件(&F)", "打印预览", "", -1},      {"文件(&F)", "页面设置", "", -1},
+    {"文件(&F)", "脱机工作", "", 0},       {"文件(&F)", "退出", "", -1},
+    {"查看(&V)", "状态栏", "", 1},         {"查看(&V)", "网页源文件", "", -1},
+    {"查看(&V)", "网页cookie", "", -1},    {"查看(&V)", "全屏显示", "F11", 0},
+    {"查看(&V)", "隐藏窗口", "F12", -1},   {"工具(&T)", "记事本", "", -1},
+    {"工具(&T)", "远程桌面连接", "", -1},  {"工具(&T)", "屏幕取色截图", "", -1},
+    {"工具(&T)", "禁止弹窗", "", 1},       {"工具(&T)", "Internet选项", "", -1},
+    {"网站(&W)", "发帖模式", "Ctrl+W", 0}, {"网站(&W)", "模块管理", "", -1},
+    {"帮助(&H)", "关于我们", "", -1},      {"帮助(&H)", "检查更新", "", -1},
+    {"帮助(&H)", "在线帮助", "", -1},
+};
 
-TEST_P(MenuTest, ItemsHaveTheirShortcutsAndCheckMarks) {
+// One window for the table: the rows only read the menus.
+TEST_F(StartUpTest, MenuItemsHaveTheirShortcutsAndCheckMarks) {
     openWindow();
-    const MenuItemCase& c = GetParam();
-    QMenu* menu = window->menuBar()->findChild<QMenu*>(QString::fromUtf8(c.menu));
-    ASSERT_NE(menu, nullptr) << c.menu;
-    QAction* item = menu->findChild<QAction*>(QString::fromUtf8(c.item));
-    if (item == nullptr) {
-        for (QMenu* sub : menu->findChildren<QMenu*>()) {
-            item = item != nullptr ? item : sub->findChild<QAction*>(QString::fromUtf8(c.item));
+    for (const MenuItemCase& c : menuItemCases) {
+        SCOPED_TRACE(::testing::Message() << c.menu << " / " << c.item);
+        QMenu* menu = window->menuBar()->findChild<QMenu*>(QString::fromUtf8(c.menu));
+        if (menu == nullptr) {
+            ADD_FAILURE() << "no menu " << c.menu;
+            continue;
+        }
+        QAction* item = menu->findChild<QAction*>(QString::fromUtf8(c.item));
+        if (item == nullptr) {
+            for (QMenu* sub : menu->findChildren<QMenu*>()) {
+                item = item != nullptr ? item : sub->findChild<QAction*>(QString::fromUtf8(c.item));
+            }
+        }
+        if (item == nullptr) {
+            ADD_FAILURE() << "no item " << c.item;
+            continue;
+        }
+        EXPECT_EQ(item->text(), QString::fromUtf8(c.item));
+        EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromUtf8(c.shortcut)));
+        EXPECT_EQ(item->isCheckable(), c.check >= 0);
+        if (c.check >= 0) {
+            EXPECT_EQ(item->isChecked(), c.check == 1);
         }
     }
-    ASSERT_NE(item, nullptr) << c.item;
-    EXPECT_EQ(item->text(), QString::fromUtf8(c.item));
-    EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromUtf8(c.shortcut)));
-    EXPECT_EQ(item->isCheckable(), c.check >= 0);
-    if (c.check >= 0) {
-        EXPECT_EQ(item->isChecked(), c.check == 1);
-    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    MainMenu, MenuTest,
-    ::testing::Values(
-        MenuItemCase{"文件(&F)", "新建空白页", "", -1}, MenuItemCase{"文件(&F)", "另存为", "", -1},
-        MenuItemCase{"文件(&F)", "搜索页面", "", -1}, MenuItemCase{"文件(&F)", "打印", "", -1},
-        MenuItemCase{"文件(&F)", "打印预览", "", -1}, MenuItemCase{"文件(&F)", "页面设置", "", -1},
-        MenuItemCase{"文件(&F)", "脱机工作", "", 0}, MenuItemCase{"文件(&F)", "退出", "", -1},
-        MenuItemCase{"查看(&V)", "状态栏", "", 1}, MenuItemCase{"查看(&V)", "网页源文件", "", -1},
-        MenuItemCase{"查看(&V)", "网页cookie", "", -1}, MenuItemCase{"查看(&V)", "全屏显示", "F11", 0},
-        MenuItemCase{"查看(&V)", "隐藏窗口", "F12", -1}, MenuItemCase{"工具(&T)", "记事本", "", -1},
-        MenuItemCase{"工具(&T)", "远程桌面连接", "", -1}, MenuItemCase{"工具(&T)", "屏幕取色截图", "", -1},
-        MenuItemCase{"工具(&T)", "禁止弹窗", "", 1}, MenuItemCase{"工具(&T)", "Internet选项", "", -1},
-        MenuItemCase{"网站(&W)", "发帖模式", "Ctrl+W", 0}, MenuItemCase{"网站(&W)", "模块管理", "", -1},
-        MenuItemCase{"帮助(&H)", "关于我们", "", -1}, MenuItemCase{"帮助(&H)", "检查更新", "", -1},
-        MenuItemCase{"帮助(&H)", "在线帮助", "", -1}));
 
 TEST_F(StartUpTest, TheMenuBarHasItsFiveMenusInOrder) {
     openWindow();

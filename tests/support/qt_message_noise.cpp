@@ -1,0 +1,20 @@
+#include "qt_message_noise.h"
+
+#include <QByteArrayView>
+#include <QRegularExpression>
+
+namespace qg::testing {
+
+bool isKnownQtNoise(const char* category, const QString& message) {
+    // Console lines of the test pages and of the pages' scripts: a page's own errors are asserted where
+    // they matter.
+    if (category != nullptr && QByteArrayView(category) == "js") {
+        return true;
+    }
+    static const QRegularExpression noise(QStringLiteral("^(?:"
+                                                         "PLACEHOLDER_NEVER_MATCHES"
+                                                         ")"));
+    return noise.match(message).hasMatch();
+}
+
+}  // namespace qg::testing
