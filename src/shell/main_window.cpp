@@ -111,6 +111,10 @@ MainWindow::~MainWindow() {
     delete client_;
     client_ = nullptr;
     delete counterPage_;
+    counterPage_ = nullptr;
+    // Pages of the window's other parts too (the page a left-behind download resumes in): the engine warns
+    // and may crash when a profile goes before one of its pages.
+    qDeleteAll(findChildren<QWebEnginePage*>());
     delete profile_;
 }
 

@@ -267,6 +267,7 @@ TEST_F(ParticipantsTest, TakeTheirTurnsInStartUpAndShutdownInOrder) {
               QStringList({"first shutdown begins, tray icon: " + trayShown,
                            "second shutdown begins, tray icon: " + trayShown,
                            "first shutdown ends, tray icon: 0", "second shutdown ends, tray icon: 0"}));
+    features.reset();
     window.reset();  // destroying the closed window runs nothing twice
     EXPECT_EQ(log.size(), 6);
 }

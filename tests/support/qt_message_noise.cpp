@@ -11,9 +11,11 @@ bool isKnownQtNoise(const char* category, const QString& message) {
     if (category != nullptr && QByteArrayView(category) == "js") {
         return true;
     }
-    static const QRegularExpression noise(QStringLiteral("^(?:"
-                                                         "PLACEHOLDER_NEVER_MATCHES"
-                                                         ")"));
+    static const QRegularExpression noise(
+        QStringLiteral("^(?:"
+                       // A session without a runtime folder (a root shell, CI).
+                       "QStandardPaths: XDG_RUNTIME_DIR not set"
+                       ")"));
     return noise.match(message).hasMatch();
 }
 
