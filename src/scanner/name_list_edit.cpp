@@ -512,6 +512,11 @@ void NameListEdit::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
+// The release ends the press or the selection drag that this list handled; it is not left to the window.
+void NameListEdit::mouseReleaseEvent(QMouseEvent* event) {
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void NameListEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;

@@ -14,6 +14,7 @@
 #include "favorites/favorites_session.h"
 #include "pane_harness.h"
 #include "platform/app_paths.h"
+#include "qt_message_noise.h"
 #include "shortcut_tree.h"
 #include "utf8_text.h"
 
@@ -251,11 +252,13 @@ TEST_F(PaneRenameTest, OnlyCategoriesCanBeEditedInPlace) {
     h.dialogs.messages.clear();
     QTreeWidget* tree = h.pane().categoryTree();
     h.node({u8("新闻")})->setExpanded(true);
+    const qg::testing::ExpectedQtWarnings refusedEdits(QStringLiteral("^edit: editing failed$"));
     for (QTreeWidgetItem* item : {h.node(), h.node({u8("新闻"), "BBC"})}) {
         EXPECT_FALSE(item->flags() & Qt::ItemIsEditable);
         tree->editItem(item, 0);
         EXPECT_EQ(tree->findChild<QLineEdit*>(), nullptr);
     }
+    EXPECT_EQ(refusedEdits.seen(), 2);
     EXPECT_TRUE(h.node({u8("新闻")})->flags() & Qt::ItemIsEditable);
 }
 

@@ -29,6 +29,11 @@ void ShortcutTree::shortcut(const QString& relative, const QString& url) const {
                                QStringLiteral("\r\nIDList=\r\nIconIndex=1\r\n")));
 }
 
+ShortcutTree::~ShortcutTree() {
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(root()).toStdString(), ignored);
+}
+
 void ShortcutTree::rawFile(const QByteArray& relative, const QByteArray& content) const {
     const std::filesystem::path target =
         std::filesystem::path(QFile::encodeName(root()).toStdString()) / relative.toStdString();

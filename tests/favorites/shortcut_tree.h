@@ -9,6 +9,10 @@ namespace qg::testing {
 // A folder tree of shortcut files in a temporary folder, built by a test.
 class ShortcutTree {
 public:
+    // Removes the tree by its raw names: QDir cannot remove names that are not valid in the locale's
+    // encoding (GBK bytes under UTF-8).
+    ~ShortcutTree();
+
     QString root() const { return dir_.path(); }
     QString path(const QString& relative) const { return dir_.filePath(relative); }
 

@@ -74,8 +74,8 @@ TEST_F(SessionRestoreTest, ACleanExitLeavesNothingToOffer) {
     dialogs.messageAnswers.enqueue(platform::MessageAnswer::Ok);  // 关闭 2 个网页？
     window->close();
     EXPECT_FALSE(QFile::exists(sessionFilePath()));
-    window.reset();
     features.reset();
+    window.reset();
 
     // No question may come: the scripted dialogs fail the test on one.
     dialogs.messages.clear();
