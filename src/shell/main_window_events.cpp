@@ -144,7 +144,12 @@ void MainWindow::showAddress(const QString& url) {
         return;
     }
     // A blank page leaves the box empty, ready for an address.
-    address_->setEditText(isBlankAddress(url) ? QString() : url);
+    const QString text = isBlankAddress(url) ? QString() : url;
+    // The same address again (the page changed its title) leaves the box alone: rewriting it would drop the
+    // selection the user just made, and the next key would add to the address instead of replacing it.
+    if (address_->currentText() != text) {
+        address_->setEditText(text);
+    }
 }
 
 bool MainWindow::blocksPopUp(const QWebEngineNewWindowRequest& request) const {
