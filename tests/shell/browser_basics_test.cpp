@@ -141,6 +141,10 @@ TEST_F(BrowserBasicsTest, TypingInTheAddressBoxIsNeverReplacedByPagesChangingThe
     EXPECT_EQ(addressBox()->currentText(), url("/ticker.html"));
     addressBox()->setFocus();
     addressBox()->lineEdit()->selectAll();
+    // The page's next title change keeps the selection, so that typing replaces the address.
+    const QString titleBefore = window->windowTitle();
+    ASSERT_TRUE(waitFor([&] { return window->windowTitle() != titleBefore; }));
+    EXPECT_EQ(addressBox()->lineEdit()->selectedText(), url("/ticker.html"));
     ASSERT_TRUE(type(QStringLiteral("more")));
     ASSERT_TRUE(waitFor([&] { return addressBox()->currentText() == QStringLiteral("more"); }));
     for (int change = 0; change < 3; ++change) {
