@@ -12,6 +12,7 @@
 #include "platform/web_engine_environment.h"
 #include "process_tree_memory.h"
 #include "scripted_dialogs.h"
+#include "session/browser_profile.h"
 #include "shell/main_window.h"
 #include "shell/tab_manager.h"
 #include "temp_home.h"
@@ -64,7 +65,7 @@ int main(int argc, char* argv[]) {
     qg::testing::ScriptedDialogs dialogs;
     qg::shell::ShellOptions options;
     options.registerHotKeys = false;
-    qg::shell::MainWindow window(dialogs, options);
+    qg::shell::MainWindow window(dialogs, qg::session::createBrowserProfile(), options);
     window.show();
 
     QElapsedTimer clock;

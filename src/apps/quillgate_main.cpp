@@ -12,9 +12,10 @@
 #include "platform/qt_dialogs.h"
 #include "platform/text_codecs.h"
 #include "platform/web_engine_environment.h"
+#include "session/browser_profile.h"
+#include "session/shared_cookie_loader.h"
 #include "shell/main_window.h"
 #include "shell/qt_translations.h"
-#include "shell/shared_cookie_loader.h"
 #include "shell/tab_manager.h"
 
 // Where start-up spends its time: QT_LOGGING_RULES="quillgate.startup.debug=true" quillgate
@@ -47,7 +48,7 @@ QStringList addressesOfCommandLine(const QStringList& arguments) {
 // Each address in a new tab; the first one refused by the 15-tab rule (its message shown once) ends the
 // list. The shared jar's cookies for them go in first, should the jar still be loading.
 void openAddresses(qg::shell::MainWindow& window, const QStringList& addresses) {
-    if (qg::shell::SharedCookieLoader* cookies = qg::shell::SharedCookieLoader::of(window.profile())) {
+    if (qg::session::SharedCookieLoader* cookies = qg::session::SharedCookieLoader::of(window.profile())) {
         cookies->loadFor(addresses);
     }
     for (const QString& address : addresses) {
@@ -122,7 +123,7 @@ int main(int argc, char* argv[]) {
     // Outlives the window: its pane lives in the window's favorites frame until the window is gone.
     qg::favorites::FavoritesSession favorites(dialogs);
 
-    qg::shell::MainWindow window(dialogs);
+    qg::shell::MainWindow window(dialogs, qg::session::createBrowserProfile());
     trace("main window made");
     qg::apps::QuillgateFeatures features(window, &favorites);
     trace("features made");
@@ -135,8 +136,8 @@ int main(int argc, char* argv[]) {
         });
         QObject::connect(&window, &qg::shell::MainWindow::startUpFinished, &window,
                          [trace] { trace("maker's site reads done"); });
-        if (auto* cookies = qg::shell::SharedCookieLoader::of(window.profile())) {
-            QObject::connect(cookies, &qg::shell::SharedCookieLoader::done, &window,
+        if (auto* cookies = qg::session::SharedCookieLoader::of(window.profile())) {
+            QObject::connect(cookies, &qg::session::SharedCookieLoader::done, &window,
                              [trace] { trace("shared cookie jar loaded"); });
         }
     }

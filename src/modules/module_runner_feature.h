@@ -1,14 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "modules/current_module.h"
 #include "platform/clipboard.h"
 
+class QWidget;
+
 namespace qg::shell {
-class BrowserPage;
-class MainWindow;
-class InertWebPage;
+class Page;
+struct ShellContext;
 }  // namespace qg::shell
 
 namespace qg::modules {
@@ -17,11 +19,13 @@ class ModuleRunner;
 class WindowRunnerInput;
 
 // The module runner on the main window: F8, F9 and F10 act on the right-hand browser and the selected
-// tab, through the desktop's clipboard, with a hidden inert page of the window's profile rendering the
+// tab, through the desktop's clipboard, with a hidden inert page of the context rendering the
 // semi-automatic fill's fragments.
 class ModuleRunnerFeature {
 public:
-    ModuleRunnerFeature(shell::MainWindow& window, CurrentModule& module);
+    // rightBrowser takes the runner's key presses; rightPaneShown tells whether the user sees it.
+    ModuleRunnerFeature(const shell::ShellContext& context, CurrentModule& module, QWidget* rightBrowser,
+                        std::function<bool()> rightPaneShown);
     ~ModuleRunnerFeature();
     ModuleRunnerFeature(const ModuleRunnerFeature&) = delete;
     ModuleRunnerFeature& operator=(const ModuleRunnerFeature&) = delete;
@@ -32,8 +36,7 @@ private:
     platform::SystemClipboard clipboard_;
     std::unique_ptr<WindowRunnerInput> input_;
     // Declared in the order they are made; they go in reverse, the runner first.
-    std::unique_ptr<shell::InertWebPage> fragmentEnginePage_;
-    std::unique_ptr<shell::BrowserPage> fragmentPage_;
+    std::unique_ptr<shell::Page> fragmentPage_;
     std::unique_ptr<ModuleRunner> runner_;
 };
 

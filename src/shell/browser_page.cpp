@@ -1,7 +1,11 @@
 #include "shell/browser_page.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineScript>
+#include <QWebEngineView>
 
 #include "shell/page_script_runner.h"
 
@@ -87,6 +91,54 @@ void BrowserPage::copy() {
 
 void BrowserPage::paste() {
     trigger(QWebEnginePage::Paste);
+}
+
+double BrowserPage::zoomFactor() const {
+    return page_ != nullptr ? page_->zoomFactor() : 1.0;
+}
+
+void BrowserPage::setZoomFactor(double factor) {
+    if (page_ != nullptr) {
+        page_->setZoomFactor(factor);
+    }
+}
+
+void BrowserPage::findText(const QString& text, bool backward, QObject* context, FindDone found) {
+    if (page_ == nullptr) {
+        return;
+    }
+    const QWebEnginePage::FindFlags flags =
+        backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags{};
+    page_->findText(text, flags,
+                    [guard = QPointer<QObject>(context), hasContext = context != nullptr,
+                     found = std::move(found)](const QWebEngineFindTextResult& result) {
+                        if (found && (!hasContext || guard != nullptr)) {
+                            found(result.activeMatch(), result.numberOfMatches());
+                        }
+                    });
+}
+
+void BrowserPage::focusView() {
+    if (QWebEngineView* view = QWebEngineView::forPage(page_)) {
+        view->setFocus();
+    }
+}
+
+void BrowserPage::save(const QString& path, SaveFormat format) {
+    if (page_ == nullptr) {
+        return;
+    }
+    switch (format) {
+        case SaveFormat::CompletePage:
+            page_->save(path, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+            break;
+        case SaveFormat::SingleFile:
+            page_->save(path, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+            break;
+        case SaveFormat::HtmlOnly:
+            page_->save(path, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+            break;
+    }
 }
 
 void BrowserPage::trigger(QWebEnginePage::WebAction action) {

@@ -48,6 +48,11 @@ public:
     void stop() override;
     void copy() override;
     void paste() override;
+    double zoomFactor() const override;
+    void setZoomFactor(double factor) override;
+    void findText(const QString& text, bool backward, QObject* context, FindDone found) override;
+    void focusView() override;
+    void save(const QString& path, SaveFormat format) override;
     void callScript(const ScriptCall& call, QObject* context, ScriptDone done) override;
     ScriptResult callScriptAndWait(const ScriptCall& call, int timeoutMs = kDefaultScriptWaitMs) override;
     PageCookies& cookies() override { return cookies_; }

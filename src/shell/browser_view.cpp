@@ -11,7 +11,7 @@
 #include <QWebEngineScript>
 
 #include "shell/browser_page.h"
-#include "shell/browser_profile.h"
+#include "shell/page_script_library.h"
 #include "shell/profile_cookies.h"
 
 namespace qg::shell {

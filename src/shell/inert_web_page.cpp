@@ -2,7 +2,7 @@
 
 #include <QWebEngineSettings>
 
-#include "shell/browser_profile.h"
+#include "shell/page_script_library.h"
 
 namespace qg::shell {
 

@@ -25,16 +25,12 @@
 #include <QWebEngineSettings>
 #include <memory>
 
-#include "platform/app_paths.h"
 #include "shell/banner_box.h"
-#include "shell/browser_profile.h"
+#include "shell/browser_tables.h"
 #include "shell/browser_view.h"
 #include "shell/document_hook.h"
-#include "shell/downloads.h"
 #include "shell/drop_down_tool_button.h"
 #include "shell/search_address.h"
-#include "shell/session_file.h"
-#include "shell/session_keeper.h"
 #include "shell/splitter_bar.h"
 #include "shell/tab_manager.h"
 #include "shell/window_layout.h"
@@ -42,6 +38,28 @@
 namespace qg::shell {
 
 namespace {
+
+QStyle::StandardPixmap standardPixmap(ToolbarPicture picture) {
+    switch (picture) {
+        case ToolbarPicture::NewPage:
+            return QStyle::SP_FileIcon;
+        case ToolbarPicture::Back:
+            return QStyle::SP_ArrowBack;
+        case ToolbarPicture::Forward:
+            return QStyle::SP_ArrowForward;
+        case ToolbarPicture::Reload:
+            return QStyle::SP_BrowserReload;
+        case ToolbarPicture::Stop:
+            return QStyle::SP_BrowserStop;
+        case ToolbarPicture::Home:
+            return QStyle::SP_DirHomeIcon;
+        case ToolbarPicture::Folder:
+            return QStyle::SP_DirOpenIcon;
+        case ToolbarPicture::Undo:
+            return QStyle::SP_DialogResetButton;
+    }
+    return QStyle::SP_FileIcon;
+}
 
 template <typename Widget>
 Widget* named(Widget* widget, const char* name, const QRect& designRect) {
@@ -52,15 +70,17 @@ Widget* named(Widget* widget, const char* name, const QRect& designRect) {
 
 }  // namespace
 
-MainWindow::MainWindow(platform::Dialogs& dialogs, ShellOptions options, QWidget* parent)
+MainWindow::MainWindow(platform::Dialogs& dialogs, QWebEngineProfile* profile, ShellOptions options,
+                       QWidget* parent)
     : QMainWindow(parent),
       dialogs_(dialogs),
       options_(std::move(options)),
       settings_(platform::QuillgateSettings::load()),
-      profile_(createBrowserProfile()),
+      profile_(profile),
       network_(new QNetworkAccessManager(this)),
       documentHook_(new DocumentHook(this)),
-      hotKeys_(new HotKeyDispatcher(dialogs, this, this)) {
+      hotKeys_(new HotKeyDispatcher(dialogs, this, this)),
+      hiddenPages_(std::make_unique<ProfileHiddenPages>(profile)) {
     setWindowTitle(QStringLiteral("- Quillgate"));
     move(0, 0);
     // The design's size, less where the screen is smaller (a scale factor of 2 halves it).
@@ -133,7 +153,6 @@ void MainWindow::buildTabArea(QWidget* client) {
     connect(tabs_, &TabManager::refusedWhileTold, this, [this](int count) {
         showStatusText(QStringLiteral("程序限制最多打开15个窗口：另有 %1 个网页没有打开").arg(count));
     });
-    session_ = new SessionKeeper(*tabs_, dialogs_, this, sessionFilePath());
 
     favoritesFrame_ = named(new QFrame(strip), "外形框1", QRect(0, 24, 256, 650));
     favoritesFrame_->setFrameShape(QFrame::StyledPanel);
@@ -169,27 +188,12 @@ void MainWindow::buildStandardToolbar(QWidget* client) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    struct ButtonSpec {
-        const char* caption;
-        QStyle::StandardPixmap picture;
-        QAction** action;
-    };
-    const ButtonSpec specs[] = {
-        {"新建空白页", QStyle::SP_FileIcon, &toolbar_.newBlankPage},
-        {"后退", QStyle::SP_ArrowBack, &toolbar_.back},
-        {"前进", QStyle::SP_ArrowForward, &toolbar_.forward},
-        {"刷新", QStyle::SP_BrowserReload, &toolbar_.refresh},
-        {"停止", QStyle::SP_BrowserStop, &toolbar_.stop},
-        {"主页", QStyle::SP_DirHomeIcon, &toolbar_.home},
-        {"收藏夹", QStyle::SP_DirOpenIcon, &toolbar_.favorites},
-        {"撤销", QStyle::SP_DialogResetButton, &toolbar_.undo},
-    };
-    for (const ButtonSpec& entry : specs) {
-        auto* action = new QAction(style()->standardIcon(entry.picture), QString::fromUtf8(entry.caption),
-                                   standardToolbar_);
+    for (const ToolbarButtonRow& entry : toolbarTable()) {
+        auto* action = new QAction(style()->standardIcon(standardPixmap(entry.picture)),
+                                   QString::fromUtf8(entry.caption), standardToolbar_);
         action->setObjectName(QString::fromUtf8(entry.caption));
-        *entry.action = action;
-        const bool isUndo = entry.action == &toolbar_.undo;
+        toolbar_.*entry.slot = action;
+        const bool isUndo = entry.slot == &ToolbarActions::undo;
         QToolButton* button = nullptr;
         if (isUndo) {
             undoButton_ = new DropDownToolButton(standardToolbar_);
@@ -203,7 +207,7 @@ void MainWindow::buildStandardToolbar(QWidget* client) {
         button->setIconSize(QSize(24, 24));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setAutoRaise(true);
-        button->setFixedSize(isUndo ? 44 : 32, 35);
+        button->setFixedSize(entry.width, 35);
         row->addWidget(button);
     }
     // The tab commands belong to the shell; the page commands are a feature of their own.
@@ -250,9 +254,6 @@ void MainWindow::buildStatusBar(QWidget* client) {
     targetIndicator_ =
         named(new QLabel(QStringLiteral("控制左窗口"), statusFrame_), "透明标签3", QRect(784, 3, 100, 18));
 
-    downloads_ = new Downloads(profile_, dialogs_, this, statusFrame_, QRect(530, 1, 240, 22),
-                               platform::programPath(QStringLiteral("Data/downloads.json")));
-
     accountToolbar_ = named(new QToolBar(client), "工具条1", QRect(832, 682, 176, 20));
     accountToolbar_->setMovable(false);
     accountToolbar_->setFloatable(false);
@@ -272,7 +273,7 @@ void MainWindow::connectMenu() {
     connect(menu_.blockPopups, &QAction::toggled, this, applyPopUpBlocker);
     connect(menu_.statusBar, &QAction::toggled, this, [this](bool visible) {
         statusFrame_->setVisible(visible);
-        placeFindBar();
+        placeFootBar();
     });
 }
 
@@ -331,7 +332,19 @@ void MainWindow::showStatusText(const QString& text) {
 }
 
 ShellContext MainWindow::context() {
-    return ShellContext{*this, dialogs_, this, menu_, toolbar_, accountToolbar_, *this, *hotKeys_, settings_};
+    return ShellContext{*this,
+                        dialogs_,
+                        this,
+                        menu_,
+                        toolbar_,
+                        accountToolbar_,
+                        *this,
+                        *hotKeys_,
+                        settings_,
+                        profile_,
+                        StatusBarPlace{statusFrame_, QRect(530, 1, 240, 22)},
+                        this,
+                        hiddenPages_.get()};
 }
 
 void MainWindow::addParticipant(ShellParticipant& participant) {
@@ -431,7 +444,7 @@ void MainWindow::relayout() {
     } else {
         layoutSingle();
     }
-    placeFindBar();
+    placeFootBar();
 }
 
 void MainWindow::layoutSingle() {

@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "shell/banner_rotation.h"
 #include "shell/browser_view.h"
+#include "shell/hidden_pages.h"
 #include "shell/hot_key_dispatcher.h"
 #include "shell/main_menu.h"
 #include "shell/page.h"
@@ -44,10 +45,7 @@ class BannerBox;
 // An address that shows nothing: a new blank tab's.
 bool isBlankAddress(const QString& url);
 class DocumentHook;
-class Downloads;
 class DropDownToolButton;
-class FindBar;
-class SessionKeeper;
 class SplitterBar;
 class TabManager;
 
@@ -59,10 +57,15 @@ class TabManager;
 class MainWindow : public QMainWindow,
                    public favorites::FavoritesHost,
                    public PageProvider,
-                   public StatusLine {
+                   public StatusLine,
+                   public FootBarHost,
+                   public WindowCommands {
     Q_OBJECT
 public:
-    explicit MainWindow(platform::Dialogs& dialogs, ShellOptions options = {}, QWidget* parent = nullptr);
+    // profile: the web profile of every page of the window, which takes it over (it goes after the last
+    // page).
+    MainWindow(platform::Dialogs& dialogs, QWebEngineProfile* profile, ShellOptions options = {},
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The one way of opening an address in a new tab (at most 15 tabs).
@@ -79,6 +82,7 @@ public:
     Page* selectedTabPage() const override;
     Page* rightPage() const override;
     void showStatusText(const QString& text) override;
+    void placeAtFoot(QWidget* bar) override;
 
     // What the features get of the shell; valid as long as the window lives.
     ShellContext context();
@@ -105,26 +109,19 @@ public:
     // The version check: "有新版本，是否更新？" when the maker's "/1.txt" reads exactly "更新" (OK opens the
     // maker's site in a new tab); otherwise "无新版本！", or when the file could not be read a message that
     // says why, unless silentWhenCurrent. done runs afterwards.
-    void checkForUpdate(bool silentWhenCurrent, std::function<void()> done = {});
+    void checkForUpdate(bool silentWhenCurrent, std::function<void()> done = {}) override;
 
     // New values of the settings file, used from now on by the window and every feature.
-    void replaceSettings(const platform::QuillgateSettings& settings) { settings_ = settings; }
+    void replaceSettings(const platform::QuillgateSettings& settings) override { settings_ = settings; }
 
     // A new tab with about:blank, its address box empty and waiting for an address.
     void openBlankTab();
     void closeCurrentTab();
     void togglePostingView();
 
-    // Find in page: the bar is built on first use; null until then.
-    void openFindBar();
-    FindBar* findBar() const { return findBar_; }
-    Downloads& downloads() const { return *downloads_; }
-    SessionKeeper& session() const { return *session_; }
     // Selects the tab offset places after the selected one, round the ends.
     void selectTabBy(int offset);
     void focusAddressBox();
-    // Steps the target page's zoom up (1), down (-1) or back to 100% (0).
-    void zoomTarget(int direction);
     void relayout();
 
 signals:
@@ -149,7 +146,7 @@ private:
     void buildTabArea(QWidget* client);
     void connectMenu();
     void installBrowserKeys();
-    void placeFindBar();
+    void placeFootBar();
 
     // Start-up and shutdown.
     void onMainWindowCreated();
@@ -231,9 +228,8 @@ private:
     HotKeyDispatcher* hotKeys_ = nullptr;
     platform::GlobalHotKeys* globalHotKeys_ = nullptr;
     QHash<int, HotKey> hotKeyIds_;
-    Downloads* downloads_ = nullptr;
-    FindBar* findBar_ = nullptr;
-    SessionKeeper* session_ = nullptr;
+    QPointer<QWidget> footBar_;
+    std::unique_ptr<ProfileHiddenPages> hiddenPages_;
 
     // Shell state.
     QPointer<BrowserView> targetBrowser_;

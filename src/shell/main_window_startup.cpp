@@ -16,11 +16,9 @@
 #include "common/gbk_text.h"
 #include "platform/app_paths.h"
 #include "platform/global_hot_keys.h"
+#include "shell/browser_tables.h"
 #include "shell/browser_view.h"
-#include "shell/downloads.h"
 #include "shell/main_window.h"
-#include "shell/session_keeper.h"
-#include "shell/shared_cookie_loader.h"
 #include "shell/tab_manager.h"
 #include "shell/update_check.h"
 
@@ -66,9 +64,10 @@ void MainWindow::onMainWindowCreated() {
     // 2. The home page, also the text of the address box.
     homePage_ = settings_.homePage;
     address_->setEditText(homePage_);
-    // 3. The first tab browser, with the shared jar's cookies for its page (the rest follow that page).
-    if (SharedCookieLoader* cookies = SharedCookieLoader::of(profile_)) {
-        cookies->loadFor({homePage_});
+    // 3. The first tab browser, after the participants' turn for its address (the shared jar's cookies for
+    // its page go in then; the rest follow that page).
+    for (ShellParticipant* participant : participants_) {
+        participant->atFirstTabOpening(homePage_);
     }
     tabs_->createFirstBrowser(homePage_);
     relayout();
@@ -98,13 +97,13 @@ void MainWindow::startMakersSiteReads() {
         return;
     }
     makersSiteReadsStarted_ = true;
-    if (SharedCookieLoader* cookies = SharedCookieLoader::of(profile_)) {
-        cookies->loadRest();
-    }
-    // The tabs and downloads a crashed run left, offered once the first page is on its way.
-    session_->start();
-    if (!ended_) {
-        downloads_->offerLeftBehind();
+    // The rest of the shared jar, then the tabs and downloads a crashed run left, offered once the first page
+    // is on its way; none once the window has closed (it may, while an offer waits for an answer).
+    for (ShellParticipant* participant : participants_) {
+        if (ended_) {
+            break;
+        }
+        participant->atFirstPageLoading();
     }
     // 7. The counter page, in a page that is never shown.
     counterPage_->load(QUrl(settings_.makerSite + QStringLiteral("/Counter/Counter.asp")));
@@ -121,18 +120,8 @@ void MainWindow::startMakersSiteReads() {
 
 void MainWindow::registerHotKeys() {
     globalHotKeys_ = new platform::GlobalHotKeys(this);
-    const struct {
-        HotKey key;
-        Qt::Key code;
-        Qt::KeyboardModifiers modifiers;
-    } keys[] = {
-        {HotKey::F8, Qt::Key_F8, Qt::NoModifier},
-        {HotKey::F9, Qt::Key_F9, Qt::NoModifier},
-        {HotKey::F10, Qt::Key_F10, Qt::NoModifier},
-        {HotKey::AltF, Qt::Key_F, Qt::AltModifier},
-    };
     // A key that another program holds is not reported; it simply never arrives.
-    for (const auto& entry : keys) {
+    for (const GlobalHotKeyRow& entry : globalHotKeyTable()) {
         if (const int id = globalHotKeys_->registerHotKey(entry.code, entry.modifiers)) {
             hotKeyIds_.insert(id, entry.key);
         }
@@ -228,8 +217,8 @@ void MainWindow::onMainWindowDestroying() {
     }
     ended_ = true;
     bannerTimer_->stop();
-    session_->end();
-    // 1. The participants' first shutdown turn: the favorites database closes.
+    // 1. The participants' first shutdown turn: the session file goes (a clean end), the favorites database
+    // closes.
     for (ShellParticipant* participant : participants_) {
         participant->atShutdownBegin();
     }

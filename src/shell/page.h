@@ -60,6 +60,27 @@ public:
     virtual void copy() = 0;
     virtual void paste() = 0;
 
+    // The zoom of the page's view, 1 being 100%. The view keeps the factor within its own limits.
+    virtual double zoomFactor() const = 0;
+    virtual void setZoomFactor(double factor) = 0;
+
+    // activeMatch counts from 1; both are 0 when nothing matches.
+    using FindDone = std::function<void(int activeMatch, int matches)>;
+    // Highlights the matches of text and moves to the next one after the current (before it when backward);
+    // an empty text takes the highlight away. found, when given, runs once with the result, unless a context
+    // given is destroyed first.
+    virtual void findText(const QString& text, bool backward, QObject* context, FindDone found) = 0;
+    // Gives the keyboard focus to the page's view, if it has one.
+    virtual void focusView() = 0;
+
+    enum class SaveFormat {
+        CompletePage,  // the document with its pictures and styles in a folder beside it
+        SingleFile,    // one MHTML file
+        HtmlOnly,      // the markup alone
+    };
+    // Saves the document as path; the browser reports the end as a download of its profile.
+    virtual void save(const QString& path, SaveFormat format) = 0;
+
     // Calls a function of the page script library in the main frame. done runs exactly once, unless
     // context is destroyed first: with the value, or with why there is none (page gone, renderer crashed,
     // script error).

@@ -3,12 +3,17 @@
 #include <QAction>
 
 #include "platform/dialogs.h"
-#include "shell/main_window.h"
+#include "shell/shell_context.h"
 
 namespace qg::tools {
 
-HelpMenu::HelpMenu(shell::MainWindow& window, QObject* parent) : QObject(parent), window_(window) {
-    const shell::MainMenu& menu = window.menu();
+HelpMenu::HelpMenu(const shell::ShellContext& context, shell::WindowCommands& window, QObject* parent)
+    : QObject(parent),
+      dialogs_(context.dialogs),
+      dialogParent_(context.window),
+      settings_(context.settings),
+      window_(window) {
+    const shell::MainMenu& menu = context.menu;
     connect(menu.about, &QAction::triggered, this, &HelpMenu::about);
     connect(menu.checkForUpdate, &QAction::triggered, this, &HelpMenu::checkForUpdate);
     connect(menu.onlineHelp, &QAction::triggered, this, &HelpMenu::onlineHelp);
@@ -26,16 +31,16 @@ QString HelpMenu::aboutTitle() {
 }
 
 void HelpMenu::about() {
-    platform::showMessage(window_.context().dialogs, &window_, aboutText(), aboutTitle(),
-                          platform::MessageButtons::Ok, platform::MessageIcon::Information);
+    platform::showMessage(dialogs_, dialogParent_, aboutText(), aboutTitle(), platform::MessageButtons::Ok,
+                          platform::MessageIcon::Information);
 }
 
 void HelpMenu::checkForUpdate() {
-    window_.checkForUpdate(false);
+    window_.checkForUpdate(false, {});
 }
 
 void HelpMenu::onlineHelp() {
-    window_.openInNewTab(window_.context().settings.makerSite + QStringLiteral("/bbs"));
+    window_.openInNewTab(settings_.makerSite + QStringLiteral("/bbs"));
 }
 
 }  // namespace qg::tools

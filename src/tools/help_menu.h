@@ -3,9 +3,17 @@
 #include <QObject>
 #include <QString>
 
+class QWidget;
+
+namespace qg::platform {
+class Dialogs;
+struct QuillgateSettings;
+}  // namespace qg::platform
+
 namespace qg::shell {
-class MainWindow;
-}
+class WindowCommands;
+struct ShellContext;
+}  // namespace qg::shell
 
 namespace qg::tools {
 
@@ -14,7 +22,7 @@ namespace qg::tools {
 class HelpMenu : public QObject {
     Q_OBJECT
 public:
-    explicit HelpMenu(shell::MainWindow& window, QObject* parent = nullptr);
+    HelpMenu(const shell::ShellContext& context, shell::WindowCommands& window, QObject* parent = nullptr);
 
     void about();
     void checkForUpdate();
@@ -24,7 +32,10 @@ public:
     static QString aboutTitle();
 
 private:
-    shell::MainWindow& window_;
+    platform::Dialogs& dialogs_;
+    QWidget* dialogParent_;
+    const platform::QuillgateSettings& settings_;
+    shell::WindowCommands& window_;
 };
 
 }  // namespace qg::tools

@@ -3,17 +3,22 @@
 #include <QAction>
 #include <QMenu>
 
-#include "shell/main_window.h"
+#include "shell/shell_context.h"
 #include "tools/settings_dialog.h"
 #include "tools/settings_store.h"
 #include "tools/system_tools.h"
 
 namespace qg::tools {
 
-ToolsMenu::ToolsMenu(shell::MainWindow& window, ProgramStarter& starter, SettingsStore& store,
-                     QObject* parent)
-    : QObject(parent), window_(window), starter_(starter), store_(store) {
-    const shell::MainMenu& menu = window.menu();
+ToolsMenu::ToolsMenu(const shell::ShellContext& context, shell::WindowCommands& window,
+                     ProgramStarter& starter, SettingsStore& store, QObject* parent)
+    : QObject(parent),
+      dialogs_(context.dialogs),
+      dialogParent_(context.window),
+      window_(window),
+      starter_(starter),
+      store_(store) {
+    const shell::MainMenu& menu = context.menu;
     for (QAction* item : menu.systemTools->actions()) {
         const QString caption = item->objectName();
         if (systemTool(caption) == nullptr) {
@@ -33,7 +38,7 @@ QString ToolsMenu::runTool(const QString& menuItem) {
 
 void ToolsMenu::openSettings() {
     // Made at each use: nothing of it costs the start-up.
-    SettingsDialog dialog(store_, window_.context().dialogs, &window_);
+    SettingsDialog dialog(store_, dialogs_, dialogParent_);
     if (dialog.exec() == QDialog::Accepted) {
         window_.replaceSettings(dialog.saved());
     }

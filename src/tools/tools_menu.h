@@ -3,9 +3,16 @@
 #include <QObject>
 #include <QString>
 
+class QWidget;
+
+namespace qg::platform {
+class Dialogs;
+}  // namespace qg::platform
+
 namespace qg::shell {
-class MainWindow;
-}
+class WindowCommands;
+struct ShellContext;
+}  // namespace qg::shell
 
 namespace qg::tools {
 
@@ -18,15 +25,17 @@ class ToolsMenu : public QObject {
     Q_OBJECT
 public:
     // starter and store must outlive the menu.
-    ToolsMenu(shell::MainWindow& window, ProgramStarter& starter, SettingsStore& store,
-              QObject* parent = nullptr);
+    ToolsMenu(const shell::ShellContext& context, shell::WindowCommands& window, ProgramStarter& starter,
+              SettingsStore& store, QObject* parent = nullptr);
 
     // Starts the tool of the 系统工具 item; the program started, or empty text (nothing installed).
     QString runTool(const QString& menuItem);
     void openSettings();
 
 private:
-    shell::MainWindow& window_;
+    platform::Dialogs& dialogs_;
+    QWidget* dialogParent_;
+    shell::WindowCommands& window_;
     ProgramStarter& starter_;
     SettingsStore& store_;
 };

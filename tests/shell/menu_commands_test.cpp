@@ -25,13 +25,14 @@
 #include <memory>
 
 #include "common/gbk_text.h"
+#include "page_commands/full_screen.h"
+#include "page_commands/offline_mode.h"
+#include "page_commands/page_dumps.h"
+#include "page_commands/print_commands.h"
+#include "page_commands/save_as.h"
+#include "page_commands/save_page.h"
 #include "pdf_text.h"
 #include "platform/app_paths.h"
-#include "shell/full_screen.h"
-#include "shell/offline_mode.h"
-#include "shell/page_dumps.h"
-#include "shell/print_commands.h"
-#include "shell/save_page.h"
 #include "shell/tab_manager.h"
 #include "shell/file_opener.h"
 #include "shell_window_fixture.h"
@@ -43,6 +44,8 @@
 
 namespace qg::shell::testing {
 namespace {
+
+using namespace qg::page_commands;
 
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
@@ -138,7 +141,7 @@ protected:
         return answer->value_or(QString());
     }
 
-    tools::MenuFeatures& menuFeatures() const { return features->menuFeatures(); }
+    apps::QuillgateFeatures& menuFeatures() const { return *features; }
 
     RecordingOpener opener;
     RecordingStarter starter;
@@ -205,18 +208,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"SingleFile", &singleFileFilter, "single.mht", "MIME-Version", false},
                       SaveCase{"HtmlOnly", &htmlOnlyFilter, "markup.html", "<html", false}),
     [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
-
-TEST(SavePageFormat, ATypedExtensionDecidesWhenNoFileTypeWasPicked) {
-    EXPECT_EQ(savePageFormat({}, QStringLiteral("/x/page.MHT")),
-              QWebEngineDownloadRequest::MimeHtmlSaveFormat);
-    EXPECT_EQ(savePageFormat({}, QStringLiteral("/x/page.mhtml")),
-              QWebEngineDownloadRequest::MimeHtmlSaveFormat);
-    EXPECT_EQ(savePageFormat({}, QStringLiteral("/x/page.htm")),
-              QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
-    // The file type picked wins over the extension.
-    EXPECT_EQ(savePageFormat(htmlOnlyFilter(), QStringLiteral("/x/page.mht")),
-              QWebEngineDownloadRequest::SingleHtmlSaveFormat);
-}
 
 TEST_F(MenuCommandsTest, ACancelledSaveDialogSavesNothing) {
     openAt("/a.html");

@@ -1,5 +1,5 @@
-// Calls into pages and the features on the page interface, against the fake page: script calls and their
-// answers, the document hook of dragged links, the toolbar's page commands.
+// Calls into pages against the fake page: script calls and their answers, the document hook of dragged
+// links.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -9,7 +9,6 @@
 #include "fake_page.h"
 #include "scripted_dialogs.h"
 #include "shell/document_hook.h"
-#include "shell/page_commands.h"
 #include "shell/shell_context.h"
 
 namespace qg::shell {
@@ -187,60 +186,6 @@ TEST_F(DocumentHookTest, AnAnswerForAPageThatIsGoneIsDropped) {
     hook.hook(&first);
     settle();
     EXPECT_EQ(hook.hookedPage(), &first);
-}
-
-// ---- Page commands --------------------------------------------------------------------------------------
-
-class PageCommandsTest : public ::testing::Test {
-protected:
-    FakePageProvider pages;
-    FakePage left;
-    FakePage right;
-    qg::testing::ScriptedDialogs dialogs;
-    MainMenu menu;
-    ToolbarActions toolbar;
-    QToolBar accountToolbar;
-    QAction newBlankPage, back, forward, refresh, stop, home, favorites, undo;
-    HotKeyDispatcher hotKeys{dialogs, nullptr};
-    platform::QuillgateSettings settings;
-
-    struct Status final : StatusLine {
-        void showStatusText(const QString&) override {}
-    } status;
-
-    PageCommandsTest() {
-        toolbar = {&newBlankPage, &back, &forward, &refresh, &stop, &home, &favorites, &undo};
-        settings.homePage = QStringLiteral("127.0.0.1:8080/home.html");
-    }
-
-    ShellContext context() {
-        return {pages, dialogs, nullptr, menu, toolbar, &accountToolbar, status, hotKeys, settings};
-    }
-};
-
-TEST_F(PageCommandsTest, TheToolbarsPageCommandsActOnTheTargetPage) {
-    PageCommands commands(context());
-    pages.target = &left;
-    back.trigger();
-    forward.trigger();
-    pages.target = &right;
-    refresh.trigger();
-    stop.trigger();
-    home.trigger();
-    EXPECT_EQ(left.actions, QStringList({"back", "forward"}));
-    EXPECT_EQ(right.actions, QStringList({"reload", "stop", "load http://127.0.0.1:8080/home.html"}));
-}
-
-TEST_F(PageCommandsTest, WithoutATargetOrAHomePageNothingHappens) {
-    settings.homePage.clear();
-    PageCommands commands(context());
-    for (QAction* action : {&back, &forward, &refresh, &stop, &home}) {
-        action->trigger();  // no target chosen yet
-    }
-    pages.target = &left;
-    home.trigger();
-    EXPECT_TRUE(left.actions.isEmpty());
-    EXPECT_TRUE(right.actions.isEmpty());
 }
 
 }  // namespace

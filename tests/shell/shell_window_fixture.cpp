@@ -12,6 +12,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
+#include "session/browser_profile.h"
 #include "shell/tab_manager.h"
 
 namespace qg::shell::testing {
@@ -50,7 +51,7 @@ ShellOptions ShellWindowTest::defaultOptions() {
 }
 
 MainWindow& ShellWindowTest::openWindow(ShellOptions options) {
-    window = std::make_unique<MainWindow>(dialogs, std::move(options));
+    window = std::make_unique<MainWindow>(dialogs, session::createBrowserProfile(), std::move(options));
     features = std::make_unique<apps::QuillgateFeatures>(*window, nullptr, &launchers);
     for (ShellParticipant* participant : participants) {
         window->addParticipant(*participant);

@@ -18,7 +18,6 @@
 #include "scripted_dialogs.h"
 #include "shell/main_window.h"
 #include "temp_home.h"
-#include "tools/menu_features.h"
 
 // Readable values in failure messages.
 QT_BEGIN_NAMESPACE
@@ -79,7 +78,7 @@ protected:
     qg::testing::LocalHttpServer server;
     qg::testing::ScriptedDialogs dialogs;
     // What the menus would start outside the program; null entries start the desktop's own.
-    tools::Launchers launchers;
+    apps::Launchers launchers;
     std::unique_ptr<MainWindow> window;
     // Declared after the window: they go first.
     std::unique_ptr<apps::QuillgateFeatures> features;

@@ -135,4 +135,34 @@ void FakePage::deliver(const HeldAnswer& answer) {
     answer.done(answer.result);
 }
 
+void FakePage::findText(const QString& text, bool backward, QObject* context, FindDone found) {
+    if (text.isEmpty()) {
+        actions << QStringLiteral("find clear");
+        foundText_.clear();
+        activeMatch_ = 0;
+    } else {
+        actions << (backward ? QStringLiteral("find back ") : QStringLiteral("find ")) + text;
+        const int matches = matchCounts.value(text);
+        if (matches == 0) {
+            activeMatch_ = 0;
+        } else if (text != foundText_ || activeMatch_ == 0) {
+            activeMatch_ = backward ? matches : 1;
+        } else {
+            activeMatch_ = backward ? (activeMatch_ + matches - 2) % matches + 1 : activeMatch_ % matches + 1;
+        }
+        foundText_ = text;
+    }
+    Q_UNUSED(context)  // answered at once, while it still exists
+    if (found) {
+        found(activeMatch_, text.isEmpty() ? 0 : matchCounts.value(text));
+    }
+}
+
+void FakePage::save(const QString& path, SaveFormat format) {
+    const char* kind = format == SaveFormat::CompletePage ? "complete"
+                       : format == SaveFormat::SingleFile ? "single"
+                                                          : "html";
+    actions << QStringLiteral("save %1 %2").arg(QString::fromLatin1(kind), path);
+}
+
 }  // namespace qg::testing

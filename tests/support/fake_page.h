@@ -63,7 +63,12 @@ public:
     // While set, answers of asynchronous calls wait until released (to deliver them late or out of order).
     bool holdAnswers = false;
 
-    QStringList actions;  // "load URL", "html BASE", "reload", "back", "forward", "stop", "copy", "paste"
+    // "load URL", "html BASE", "reload", "back", "forward", "stop", "copy", "paste", "find TEXT",
+    // "find back TEXT", "find clear", "focus", "save complete|single|html PATH"
+    QStringList actions;
+    double zoom = 1.0;
+    // How many times each text occurs in the page; findText steps through them like a browser.
+    QHash<QString, int> matchCounts;
     QList<shell::ScriptCall> calls;  // every script call, in order
     FakeCookies cookieStore;
 
@@ -84,6 +89,11 @@ public:
     void stop() override { actions << QStringLiteral("stop"); }
     void copy() override { actions << QStringLiteral("copy"); }
     void paste() override { actions << QStringLiteral("paste"); }
+    double zoomFactor() const override { return zoom; }
+    void setZoomFactor(double factor) override { zoom = factor; }
+    void findText(const QString& text, bool backward, QObject* context, FindDone found) override;
+    void focusView() override { actions << QStringLiteral("focus"); }
+    void save(const QString& path, SaveFormat format) override;
     void callScript(const shell::ScriptCall& call, QObject* context, ScriptDone done) override;
     shell::ScriptResult callScriptAndWait(const shell::ScriptCall& call, int timeoutMs) override;
     shell::PageCookies& cookies() override { return cookieStore; }
@@ -100,6 +110,8 @@ private:
     void deliver(const HeldAnswer& answer);
 
     QList<HeldAnswer> held_;
+    QString foundText_;
+    int activeMatch_ = 0;
 };
 
 // The main window's pages, as a test sets them.
