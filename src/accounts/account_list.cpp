@@ -13,6 +13,12 @@ AccountList::AccountList(QWidget* tabArea) : QListWidget(tabArea) {
     hide();
     menu_ = new QMenu(QStringLiteral("删除用户名"), this);
     menu_->setObjectName(QStringLiteral("删除用户名"));
+    connect(menu_->addAction(QStringLiteral("在新标签中打开")), &QAction::triggered, this, [this] {
+        const QListWidgetItem* selected = currentItem();
+        if (selected != nullptr && selected->isSelected()) {
+            emit openInNewTabRequested(selected->text());
+        }
+    });
     connect(menu_->addAction(QStringLiteral("删除用户")), &QAction::triggered, this,
             &AccountList::deleteRequested);
     connect(this, &QListWidget::itemDoubleClicked, this,

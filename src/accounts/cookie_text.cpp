@@ -52,6 +52,59 @@ QString withHiddenCookies(const QString& cleanedPageCookies, const QList<QNetwor
     return pieces.join(u';');
 }
 
+QList<QNetworkCookie> seedCookies(const QString& savedLogin, const QList<QNetworkCookie>& templates) {
+    QList<QNetworkCookie> cookies;
+    for (const QString& piece : splitCookieString(savedLogin)) {
+        const QString name = cookieName(piece);
+        const QString value = cookieValue(piece);
+        if (name.isEmpty() || !cookieStoreTakes(name, value)) {
+            continue;
+        }
+        const auto found = std::find_if(
+            templates.begin(), templates.end(),
+            [&](const QNetworkCookie& cookie) { return QString::fromUtf8(cookie.name()) == name; });
+        QNetworkCookie cookie(name.toUtf8(), value.toUtf8());
+        if (found != templates.end()) {
+            cookie = *found;
+            cookie.setValue(value.toUtf8());
+            if (!cookie.domain().startsWith(u'.')) {
+                cookie.setDomain(QString());
+            }
+        } else {
+            cookie.setPath(QStringLiteral("/"));
+        }
+        cookies.append(cookie);
+    }
+    return cookies;
+}
+
+std::optional<QString> followedLogin(const QString& savedLogin, const QList<QNetworkCookie>& held) {
+    QStringList pieces = splitCookieString(savedLogin);
+    bool changed = false;
+    for (QString& piece : pieces) {
+        const QString name = cookieName(piece);
+        if (name.isEmpty()) {
+            continue;
+        }
+        const auto found = std::find_if(held.begin(), held.end(), [&](const QNetworkCookie& cookie) {
+            return QString::fromUtf8(cookie.name()) == name;
+        });
+        if (found == held.end() || found->value().isEmpty()) {
+            continue;
+        }
+        // The saved form holds no spaces, line breaks or ";" inside a value: such a value is not taken.
+        const QString value = QString::fromUtf8(found->value());
+        if (value != cookieValue(piece) && cleanCookieString(value) == value && !value.contains(u';')) {
+            piece = name + u'=' + value;
+            changed = true;
+        }
+    }
+    if (!changed) {
+        return std::nullopt;
+    }
+    return pieces.join(u';');
+}
+
 std::optional<QString> logOutPiece(const QString& piece) {
     RegexWrapper pattern;
     if (!pattern.Create(QStringLiteral("([^&]+=)")) || pattern.Execute(piece) <= 0) {

@@ -29,6 +29,17 @@ bool cookieStoreTakes(const QString& name, const QString& value);
 // appended, each once, so that switching back can restore the whole login.
 QString withHiddenCookies(const QString& cleanedPageCookies, const QList<QNetworkCookie>& stored);
 
+// The cookies that give a fresh browser profile a saved login: one per piece the store takes, in order.
+// Where templates hold a cookie of the piece's name (the same site's cookie in another profile), its
+// domain, path and flags are kept and only the value is the saved one; otherwise the cookie is the site's
+// host-only cookie for every path. A host-only template stays host-only (no domain).
+QList<QNetworkCookie> seedCookies(const QString& savedLogin, const QList<QNetworkCookie>& templates);
+
+// The saved login with each piece's value replaced by the value the browser now holds for its name, when
+// that is a new, non-empty value (the site renewed the login); nothing when no piece changed. Pieces the
+// browser does not hold, or holds empty (logged out), stay as saved; the order stays.
+std::optional<QString> followedLogin(const QString& savedLogin, const QList<QNetworkCookie>& held);
+
 // The piece that logs out of piece: the first match's first group of "([^&]+=)", i.e. the piece up to its
 // last "=" before any "&" (a plain "name=value" gives "name="); nothing when the pattern finds no match.
 std::optional<QString> logOutPiece(const QString& piece);

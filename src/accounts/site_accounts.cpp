@@ -63,6 +63,12 @@ QString SiteAccounts::currentCookieSetPath() {
     return page != nullptr ? cookieSetPath(cookieFolder_, readState(*page).domain) : QString();
 }
 
+QString SiteAccounts::currentDomain() {
+    shell::Page* page = pages_.targetPage();
+    const QString domain = page != nullptr ? readState(*page).domain : QString();
+    return isCookieSetDomain(domain) ? domain : QString();
+}
+
 std::optional<SiteAccounts::PendingSave> SiteAccounts::captureLogin() {
     shell::Page* page = pages_.targetPage();
     if (page == nullptr) {
@@ -76,7 +82,8 @@ std::optional<SiteAccounts::PendingSave> SiteAccounts::captureLogin() {
         return std::nullopt;
     }
     return PendingSave{
-        path, withHiddenCookies(cleanCookieString(state.cookie), page->cookies().cookiesFor(page->url()))};
+        path, withHiddenCookies(cleanCookieString(state.cookie), page->cookies().cookiesFor(page->url())),
+        state.domain};
 }
 
 bool SiteAccounts::storeLogin(const PendingSave& pending, const QString& userName) {

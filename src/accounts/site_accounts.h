@@ -34,6 +34,7 @@ public:
     struct PendingSave {
         QString path;
         QString cookieString;
+        QString domain;
     };
 
     // The first half of saving: the target page's login and its site's file; nothing when there is no
@@ -63,6 +64,8 @@ public:
 
     // The file of the target page's site; empty when there is no target page or its domain names none.
     QString currentCookieSetPath();
+    // The target page's domain when it names a cookie-set file; empty otherwise.
+    QString currentDomain();
 
 signals:
     // Cookies of a switch or log-out that the page or the browser refused, or that the browser had not

@@ -2,13 +2,16 @@
 
 #include <QListWidgetItem>
 #include <QToolBar>
+#include <QWebEngineProfile>
 #include <utility>
 
 #include "accounts/account_bar.h"
 #include "accounts/account_list.h"
+#include "accounts/identity_logins.h"
 #include "accounts/user_name_prompt.h"
 #include "platform/app_paths.h"
 #include "shell/drop_down_tool_button.h"
+#include "shell/identity_profiles.h"
 #include "shell/shell_context.h"
 
 namespace qg::accounts {
@@ -19,7 +22,13 @@ SiteAccountsFeature::SiteAccountsFeature(const shell::ShellContext& context, Ope
       window_(context.window),
       statusLine_(context.statusLine),
       accounts_(context.pages, platform::programPath(QStringLiteral("Data/Cook")), context.settings),
+      pages_(context.pages),
+      identities_(context.identities),
       openInNewTab_(std::move(openInNewTab)) {
+    if (identities_ != nullptr) {
+        identityLogins_ = new IdentityLogins(*identities_, platform::programPath(QStringLiteral("Data/Cook")),
+                                             context.settings, this);
+    }
     bar_ = new AccountBar(context.accountToolbar);
     connect(bar_, &AccountBar::saveClicked, this, &SiteAccountsFeature::save);
     connect(bar_, &AccountBar::listArrowClicked, this, &SiteAccountsFeature::toggleList);
@@ -36,6 +45,7 @@ SiteAccountsFeature::SiteAccountsFeature(const shell::ShellContext& context, Ope
     list_ = new AccountList(tabArea != nullptr ? tabArea : window_);
     connect(list_, &AccountList::switchRequested, this, &SiteAccountsFeature::switchToSelected);
     connect(list_, &AccountList::deleteRequested, this, &SiteAccountsFeature::deleteSelected);
+    connect(list_, &AccountList::openInNewTabRequested, this, &SiteAccountsFeature::openInIdentity);
     list_->setToggleButton(bar_->userButton());
 }
 
@@ -57,6 +67,7 @@ void SiteAccountsFeature::save() {
     if (prompt_ != nullptr && prompt_->isVisible()) {
         return;
     }
+    pendingIdentity_ = targetIdentity();
     pending_ = accounts_.captureLogin();
     if (!pending_) {
         reportNoSite();
@@ -71,7 +82,13 @@ void SiteAccountsFeature::save() {
 
 void SiteAccountsFeature::onAnswered(const QString& userName) {
     const bool stored = pending_ && accounts_.storeLogin(*pending_, userName);
+    if (stored && pendingIdentity_ != nullptr && identities_ != nullptr) {
+        // The identity now is the user its login was saved as, and follows that entry.
+        identities_->rename(pendingIdentity_, {pending_->domain, userName});
+        identityLogins_->adoptSavedLogin(pendingIdentity_);
+    }
     pending_.reset();
+    pendingIdentity_ = nullptr;
     if (stored && list_ != nullptr && list_->isVisible()) {
         fillList();  // the open list shows the user just saved
     }
@@ -112,9 +129,51 @@ void SiteAccountsFeature::toggleList() {
     }
 }
 
+QWebEngineProfile* SiteAccountsFeature::targetIdentity() const {
+    if (identities_ == nullptr) {
+        return nullptr;
+    }
+    QWebEngineProfile* profile = shell::IdentityProfiles::profileOf(pages_.targetPage());
+    return profile != nullptr && identities_->identityOf(profile) ? profile : nullptr;
+}
+
 void SiteAccountsFeature::switchToSelected(const QString& userName) {
-    if (accounts_.switchTo(userName) && list_ != nullptr) {
+    const QPointer<QWebEngineProfile> identity = targetIdentity();
+    QString domain;
+    if (identity != nullptr) {
+        domain = accounts_.currentDomain();
+        // What the switch sets is the other user's login, not a renewal of this one's.
+        identities_->setFollowing(identity, false);
+    }
+    const bool switched = accounts_.switchTo(userName);
+    if (identity != nullptr) {
+        if (switched && !domain.isEmpty()) {
+            identities_->rename(identity, {domain, userName});
+        }
+        identityLogins_->adoptSavedLogin(identity);
+    }
+    if (switched && list_ != nullptr) {
         list_->hide();
+    }
+}
+
+void SiteAccountsFeature::openInIdentity(const QString& userName) {
+    if (identities_ == nullptr || !openInNewTab_ || userName.isEmpty()) {
+        return;
+    }
+    shell::Page* page = pages_.targetPage();
+    const QString domain = accounts_.currentDomain();
+    if (page == nullptr || domain.isEmpty()) {
+        reportNoSite();
+        return;
+    }
+    if (list_ != nullptr) {
+        list_->hide();
+    }
+    const QUrl address = page->url();
+    QWebEngineProfile* profile = identities_->profileFor({domain, userName}, address);
+    if (!openInNewTab_(address.toString(), profile)) {
+        identities_->release(profile);  // the tab limit: an identity no tab took ends at once
     }
 }
 
@@ -124,6 +183,12 @@ void SiteAccountsFeature::logOut() {
     const std::optional<QStringList> users = accounts_.savedUsers();
     if (!users) {
         reportNoSite();
+        return;
+    }
+    // An identity logs out of its own user, and leaves that user's saved entry as it was.
+    if (QWebEngineProfile* identity = targetIdentity()) {
+        identities_->setFollowing(identity, false);
+        accounts_.logOut(identities_->identityOf(identity)->user);
         return;
     }
     accounts_.logOut(users->value(0));
@@ -148,7 +213,7 @@ void SiteAccountsFeature::openSiteInformation() {
         return;
     }
     if (openInNewTab_) {
-        openInNewTab_(address);
+        openInNewTab_(address, nullptr);
     }
 }
 

@@ -3,12 +3,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWebEngineProfile>
 #include <functional>
 #include <optional>
 
 #include "accounts/site_accounts.h"
 
 namespace qg::shell {
+class IdentityProfiles;
 class StatusLine;
 struct ShellContext;
 }  // namespace qg::shell
@@ -17,15 +19,21 @@ namespace qg::accounts {
 
 class AccountBar;
 class AccountList;
+class IdentityLogins;
 class UserNamePrompt;
 
 // The site accounts of the main window: the account toolbar's buttons, the list of saved users over the tab
 // area and the user-name prompt, on the window's target page. The prompt is made on first use; the list
 // exists hidden from the start and is filled only when opened.
+//
+// A saved user also opens in a tab of its own (an identity, see shell::IdentityProfiles). On an identity's
+// page the toolbar acts on that identity: saving stores its login (and the identity becomes the user saved),
+// logging out blanks its cookies only, switching makes it the chosen user.
 class SiteAccountsFeature : public QObject {
     Q_OBJECT
 public:
-    using OpenInNewTab = std::function<void(const QString& url)>;
+    // Opens url in a new tab, in profile (null: the ordinary one); false when the tab limit refused it.
+    using OpenInNewTab = std::function<bool(const QString& url, QWebEngineProfile* profile)>;
 
     // openInNewTab is the window's one way of opening an address in a new tab.
     SiteAccountsFeature(const shell::ShellContext& context, OpenInNewTab openInNewTab,
@@ -44,6 +52,8 @@ public:
     void logOut();
     void deleteSelected();
     void openSiteInformation();
+    // Opens the target page's address in a new tab of userName's identity.
+    void openInIdentity(const QString& userName);
 
 private:
     void onAnswered(const QString& userName);
@@ -51,15 +61,21 @@ private:
     bool fillList();
     // The status line says why the buttons do nothing on this page.
     void reportNoSite();
+    // The identity's profile of the target page; null for an ordinary page.
+    QWebEngineProfile* targetIdentity() const;
 
     QWidget* window_;
     shell::StatusLine& statusLine_;
     SiteAccounts accounts_;
+    shell::PageProvider& pages_;
+    shell::IdentityProfiles* identities_;
+    IdentityLogins* identityLogins_ = nullptr;
     OpenInNewTab openInNewTab_;
     QPointer<AccountBar> bar_;
     QPointer<AccountList> list_;
     QPointer<UserNamePrompt> prompt_;
     std::optional<SiteAccounts::PendingSave> pending_;
+    QPointer<QWebEngineProfile> pendingIdentity_;  // the identity whose login the pending save holds
 };
 
 }  // namespace qg::accounts

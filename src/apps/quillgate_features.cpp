@@ -17,13 +17,14 @@
 #include "page_commands/page_zoom.h"
 #include "page_commands/print_commands.h"
 #include "page_commands/save_page.h"
-#include "shell/file_opener.h"
 #include "platform/app_paths.h"
 #include "session/session_file.h"
 #include "session/session_keeper.h"
 #include "session/shared_cookie_loader.h"
 #include "shell/browser_tables.h"
 #include "shell/browser_view.h"
+#include "shell/file_opener.h"
+#include "shell/identity_profiles.h"
 #include "shell/main_window.h"
 #include "shell/shell_participant.h"
 #include "shell/tab_manager.h"
@@ -94,7 +95,7 @@ QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::Favor
     : window_(window) {
     const shell::ShellContext context = window.context();
     // The session goes first: its file is gone before anything else shuts down.
-    session_ = new session::SessionKeeper(window.tabs(), context.dialogs, context.window,
+    session_ = new session::SessionKeeper(window.tabs(), context.identities, context.dialogs, context.window,
                                           session::sessionFilePath());
     window.addParticipant(
         *new SessionParticipant(*session_, session::SharedCookieLoader::of(context.profile), &window));
@@ -113,6 +114,9 @@ QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::Favor
     shell::addWindowKeys(context.window, shell::browserKeys(shell::BrowserCommand::DownloadsList),
                          [list = downloads_] { list->showList(); });
     window.addParticipant(*new DownloadsParticipant(*downloads_, &window));
+    shell::IdentityProfiles& identities = window.identities();
+    QObject::connect(&identities, &shell::IdentityProfiles::profileAdded, downloads_,
+                     [list = downloads_](QWebEngineProfile* profile) { list->watchProfile(profile); });
     pageCommands_ = std::make_unique<page_commands::PageCommands>(context);
     zoom_ = std::make_unique<page_commands::PageZoom>(context.pages, context.statusLine);
     shell::addWindowKeys(context.window, shell::browserKeys(shell::BrowserCommand::ZoomIn),
@@ -132,7 +136,10 @@ QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::Favor
     makeMenus(chosen);
     moduleManager_ = std::make_unique<modules::ModuleManagerFeature>(context, currentModule_);
     siteAccounts_ = std::make_unique<accounts::SiteAccountsFeature>(
-        context, [&window](const QString& url) { window.openInNewTab(url); });
+        context, [&window](const QString& url, QWebEngineProfile* profile) {
+            return profile != nullptr ? window.tabs().openInNewTab(url, profile) != nullptr
+                                      : (window.openInNewTab(url), true);
+        });
     colourPicker_ = std::make_unique<capture::ColourPickerFeature>(context);
     if (QAction* button = siteAccounts_->bar()->colourPickerAction()) {
         button->setEnabled(true);
@@ -147,13 +154,18 @@ void QuillgateFeatures::makePageCommands(const Launchers& launchers) {
     shell::MainWindow& window = window_;
     const shell::ShellContext context = window.context();
     desktopTextFiles_ = std::make_unique<shell::DesktopFileOpener>();
-    shell::FileOpener& textFiles =
-        launchers.textFiles != nullptr ? *launchers.textFiles : *desktopTextFiles_;
+    shell::FileOpener& textFiles = launchers.textFiles != nullptr ? *launchers.textFiles : *desktopTextFiles_;
 
     print_ = std::make_unique<page_commands::PrintCommands>(context.menu, window.tabs(), context.window);
     saveAs_ = std::make_unique<page_commands::SavePageCommand>(context.menu, context.pages, context.profile,
                                                                context.dialogs, context.window);
     offline_ = std::make_unique<page_commands::OfflineMode>(context.profile, context.menu.workOffline);
+    // The identity tabs' profiles save, go offline and download like the ordinary one.
+    QObject::connect(&window.identities(), &shell::IdentityProfiles::profileAdded, offline_.get(),
+                     [offline = offline_.get(), save = saveAs_.get()](QWebEngineProfile* profile) {
+                         offline->addProfile(profile);
+                         save->watchProfile(profile);
+                     });
     for (shell::BrowserView* browser : window.tabs().browsers()) {
         offline_->watch(browser->page());
     }

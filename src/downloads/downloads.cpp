@@ -92,7 +92,7 @@ Downloads::Downloads(QWebEngineProfile* profile, platform::Dialogs& dialogs, QWi
     button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button_->hide();
     connect(button_, &QToolButton::clicked, this, &Downloads::showList);
-    connect(profile, &QWebEngineProfile::downloadRequested, this, &Downloads::onRequested);
+    watchProfile(profile);
 
     QFile record(recordPath_);
     if (record.open(QIODevice::ReadOnly)) {
@@ -163,6 +163,10 @@ void Downloads::saveRecord() const {
     // A record that cannot be written costs the list of a later run, never a download.
     QDir().mkpath(QFileInfo(recordPath_).absolutePath());
     platform::writeFileAtomically(recordPath_, writeDownloadRecord(rows));
+}
+
+void Downloads::watchProfile(QWebEngineProfile* profile) {
+    connect(profile, &QWebEngineProfile::downloadRequested, this, &Downloads::onRequested);
 }
 
 Downloads::~Downloads() {

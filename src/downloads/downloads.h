@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "downloads/download_record.h"
-#include "platform/dialogs.h"
 #include "downloads/download_speed.h"
+#include "platform/dialogs.h"
 #include "shell/file_opener.h"
 
 class QTimer;
@@ -48,6 +48,9 @@ public:
     Downloads(QWebEngineProfile* profile, platform::Dialogs& dialogs, QWidget* window, QWidget* statusBar,
               const QRect& buttonRect, const QString& recordPath);
     ~Downloads() override;
+
+    // The downloads of another profile's pages (an identity tab's) come here too.
+    void watchProfile(QWebEngineProfile* profile);
 
     const QList<Entry>& entries() const { return entries_; }
     // Downloads that an earlier run left unfinished (it ended without closing), their partial files still

@@ -29,14 +29,29 @@ public:
 };
 
 OfflineMode::OfflineMode(QWebEngineProfile* profile, QAction* item, QObject* parent)
-    : QObject(parent), profile_(profile), item_(item) {
+    : QObject(parent), profiles_{QPointer<QWebEngineProfile>(profile)}, item_(item) {
     connect(item_, &QAction::triggered, this, &OfflineMode::toggle);
     item_->setEnabled(true);
 }
 
 OfflineMode::~OfflineMode() {
-    if (interceptor_ != nullptr && profile_ != nullptr) {
-        profile_->setUrlRequestInterceptor(nullptr);
+    if (interceptor_ != nullptr) {
+        for (const QPointer<QWebEngineProfile>& profile : std::as_const(profiles_)) {
+            if (profile != nullptr) {
+                profile->setUrlRequestInterceptor(nullptr);
+            }
+        }
+    }
+}
+
+void OfflineMode::addProfile(QWebEngineProfile* profile) {
+    if (profiles_.contains(profile)) {
+        return;
+    }
+    profiles_.removeIf([](const QPointer<QWebEngineProfile>& gone) { return gone.isNull(); });
+    profiles_.append(profile);
+    if (interceptor_ != nullptr) {
+        profile->setUrlRequestInterceptor(interceptor_.get());
     }
 }
 
@@ -47,7 +62,11 @@ bool OfflineMode::isOffline() const {
 void OfflineMode::toggle() {
     if (interceptor_ == nullptr) {
         interceptor_ = std::make_unique<OfflineInterceptor>();
-        profile_->setUrlRequestInterceptor(interceptor_.get());
+        for (const QPointer<QWebEngineProfile>& profile : std::as_const(profiles_)) {
+            if (profile != nullptr) {
+                profile->setUrlRequestInterceptor(interceptor_.get());
+            }
+        }
     }
     interceptor_->offline = !interceptor_->offline;
     item_->setChecked(isOffline());

@@ -29,12 +29,14 @@ public:
     void toggle();
     // A page whose refused loads show the offline page.
     void watch(QWebEnginePage* page);
+    // Another profile (an identity tab's) is offline with the first one.
+    void addProfile(QWebEngineProfile* profile);
 
     // The page shown in place of address while offline.
     static QString offlinePageHtml(const QString& address);
 
 private:
-    QPointer<QWebEngineProfile> profile_;
+    QList<QPointer<QWebEngineProfile>> profiles_;
     QAction* item_;
     std::unique_ptr<OfflineInterceptor> interceptor_;  // installed on first use
     // Pages showing the offline page, with the address they were refused.

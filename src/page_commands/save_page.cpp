@@ -19,6 +19,10 @@ SavePageCommand::SavePageCommand(const shell::MainMenu& menu, shell::PageProvide
     : QObject(parent), pages_(pages), window_(window), dialogs_(dialogs) {
     connect(menu.saveAs, &QAction::triggered, this, &SavePageCommand::saveAs);
     menu.saveAs->setEnabled(true);
+    watchProfile(profile);
+}
+
+void SavePageCommand::watchProfile(QWebEngineProfile* profile) {
     connect(profile, &QWebEngineProfile::downloadRequested, this,
             [this](QWebEngineDownloadRequest* download) {
                 if (download->isSavePageDownload()) {

@@ -28,6 +28,8 @@ public:
                     platform::Dialogs& dialogs, QWidget* window, QObject* parent = nullptr);
 
     void saveAs();
+    // The saves of another profile's pages (an identity tab's) are watched too.
+    void watchProfile(QWebEngineProfile* profile);
 
 signals:
     // A save that the dialog started has ended; a failed one has been reported to the user.

@@ -10,6 +10,7 @@ class QWidget;
 
 namespace qg::shell {
 class BrowserView;
+class IdentityProfiles;
 class TabManager;
 }  // namespace qg::shell
 
@@ -17,11 +18,14 @@ namespace qg::session {
 
 // Keeps the open tabs' addresses in the session file while the program runs (written whole, a moment
 // after they change) and removes it at a clean end; at start-up it offers to reopen the addresses that a
-// run which crashed or was killed left there.
+// run which crashed or was killed left there. Identity tabs come back as the same users, their saved logins
+// seeded afresh.
 class SessionKeeper : public QObject {
     Q_OBJECT
 public:
-    SessionKeeper(shell::TabManager& tabs, platform::Dialogs& dialogs, QWidget* window, QString path);
+    // identities may be null: every tab is then kept as an ordinary one.
+    SessionKeeper(shell::TabManager& tabs, shell::IdentityProfiles* identities, platform::Dialogs& dialogs,
+                  QWidget* window, QString path);
 
     // Once the first page is on its way: the offer, when a run left addresses behind, then the keeping.
     void start();
@@ -41,6 +45,7 @@ private:
     void save();
 
     shell::TabManager& tabs_;
+    shell::IdentityProfiles* identities_;
     platform::Dialogs& dialogs_;
     QWidget* window_;
     QString path_;

@@ -30,6 +30,7 @@
 #include "shell/browser_view.h"
 #include "shell/document_hook.h"
 #include "shell/drop_down_tool_button.h"
+#include "shell/identity_profiles.h"
 #include "shell/search_address.h"
 #include "shell/splitter_bar.h"
 #include "shell/tab_manager.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow(platform::Dialogs& dialogs, QWebEngineProfile* profile, S
       options_(std::move(options)),
       settings_(platform::QuillgateSettings::load()),
       profile_(profile),
+      identities_(new IdentityProfiles(profile, this)),
       network_(new QNetworkAccessManager(this)),
       documentHook_(new DocumentHook(this)),
       hotKeys_(new HotKeyDispatcher(dialogs, this, this)),
@@ -119,7 +121,11 @@ MainWindow::MainWindow(platform::Dialogs& dialogs, QWebEngineProfile* profile, S
     bannerTimer_->setInterval(options_.bannerPeriodMs);
     connect(bannerTimer_, &QTimer::timeout, this, &MainWindow::onBannerTimer);
 
-    connect(documentHook_, &DocumentHook::linkDragged, this, &MainWindow::openInNewTab);
+    // A link dragged out of a page opens beside it, in the same identity.
+    connect(documentHook_, &DocumentHook::linkDragged, this, [this](const QString& url) {
+        const BrowserView* source = tabs_->selectedBrowser();
+        tabs_->openInNewTab(url, source != nullptr ? source->page()->profile() : nullptr);
+    });
     connectMenu();
     installBrowserKeys();
     client_->installEventFilter(this);
@@ -140,6 +146,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::buildTabArea(QWidget* client) {
     tabs_ = new TabManager(profile_, dialogs_, client, this);
+    tabs_->setIdentities(identities_);
     QWidget* strip = tabs_->tabStrip();
     connect(tabs_, &TabManager::browserCreated, this, &MainWindow::watchTabBrowser);
     connect(tabs_, &TabManager::browserReplaced, this, [this](BrowserView* old, BrowserView* replacement) {
@@ -268,9 +275,21 @@ void MainWindow::connectMenu() {
     // pop-up asked for by a click still opens.
     const auto applyPopUpBlocker = [this](bool block) {
         profile_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, !block);
+        for (QWebEngineProfile* identity : identities_->identityProfiles()) {
+            identity->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, !block);
+        }
     };
     applyPopUpBlocker(menu_.blockPopups->isChecked());
     connect(menu_.blockPopups, &QAction::toggled, this, applyPopUpBlocker);
+    connect(identities_, &IdentityProfiles::identityChanged, this, [this] {
+        if (const BrowserView* selected = tabs_->selectedBrowser()) {
+            showSelectedPage(selected->locationName());
+        }
+    });
+    connect(identities_, &IdentityProfiles::profileAdded, this, [this](QWebEngineProfile* identity) {
+        identity->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows,
+                                           !menu_.blockPopups->isChecked());
+    });
     connect(menu_.statusBar, &QAction::toggled, this, [this](bool visible) {
         statusFrame_->setVisible(visible);
         placeFootBar();
@@ -344,7 +363,8 @@ ShellContext MainWindow::context() {
                         profile_,
                         StatusBarPlace{statusFrame_, QRect(530, 1, 240, 22)},
                         this,
-                        hiddenPages_.get()};
+                        hiddenPages_.get(),
+                        identities_};
 }
 
 void MainWindow::addParticipant(ShellParticipant& participant) {

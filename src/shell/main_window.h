@@ -46,6 +46,7 @@ class BannerBox;
 bool isBlankAddress(const QString& url);
 class DocumentHook;
 class DropDownToolButton;
+class IdentityProfiles;
 class SplitterBar;
 class TabManager;
 
@@ -94,6 +95,8 @@ public:
     QToolBar* accountToolbar() const { return accountToolbar_; }
     QWebEnginePage* counterPage() const { return counterPage_; }
     QWebEngineProfile* profile() const { return profile_; }
+    // The ordinary profile and those of the identity tabs.
+    IdentityProfiles& identities() const { return *identities_; }
     HotKeyDispatcher& hotKeyDispatcher() const { return *hotKeys_; }
     DocumentHook& documentHook() const { return *documentHook_; }
     const MainMenu& menu() const { return menu_; }
@@ -200,6 +203,7 @@ private:
     ShellOptions options_;
     platform::QuillgateSettings settings_;
     QWebEngineProfile* profile_ = nullptr;
+    IdentityProfiles* identities_ = nullptr;
     QNetworkAccessManager* network_ = nullptr;
 
     MainMenu menu_;

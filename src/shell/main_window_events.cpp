@@ -7,11 +7,13 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
 
 #include "platform/http_get.h"
 #include "shell/banner_box.h"
 #include "shell/browser_view.h"
 #include "shell/document_hook.h"
+#include "shell/identity_profiles.h"
 #include "shell/main_window.h"
 #include "shell/tab_caption.h"
 #include "shell/tab_manager.h"
@@ -59,6 +61,7 @@ void MainWindow::watchTabBrowser(BrowserView* browser) {
     connect(browser, &BrowserView::pagePressed, this,
             [this] { setTarget(Side::Left, tabs_->selectedBrowser()); });
     documentHook_->watch(&browser->browserPage());
+    identities_->adopt(browser->page());
 }
 
 void MainWindow::onNewWindowTab(BrowserView* source, QWebEngineNewWindowRequest& request) {
@@ -70,7 +73,8 @@ void MainWindow::onNewWindowTab(BrowserView* source, QWebEngineNewWindowRequest&
         refusePopUpAtTabLimit(source);
         return;  // unanswered: nothing is loaded and the open tabs stay as they are
     }
-    BrowserView* popUp = tabs_->openInNewTab(QString());
+    // The pop-up stays in the identity of the page that opened it.
+    BrowserView* popUp = tabs_->openInNewTab(QString(), source->page()->profile());
     if (popUp == nullptr) {
         return;
     }
@@ -131,7 +135,7 @@ void MainWindow::showSelectedPage(const QString& title) {
         return;
     }
     const QString url = browser->locationUrl();
-    setWindowTitle(windowTitleFor(title));
+    setWindowTitle(tabs_->identityMarkOf(browser) + windowTitleFor(title));
     showAddress(url);
     currentPageTitle_ = title;
     currentPageUrl_ = url;

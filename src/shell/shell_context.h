@@ -18,6 +18,8 @@ class QWidget;
 
 namespace qg::shell {
 
+class IdentityProfiles;
+
 // A place on the status bar that the window keeps free for a feature's control.
 struct StatusBarPlace {
     QWidget* bar = nullptr;
@@ -80,6 +82,8 @@ struct ShellContext {
     StatusBarPlace downloadsButton = {};
     FootBarHost* footBar = nullptr;
     HiddenPages* hiddenPages = nullptr;
+    // The ordinary profile and the identity tabs' ones; null where no web engine runs.
+    IdentityProfiles* identities = nullptr;
 };
 
 }  // namespace qg::shell

@@ -1,12 +1,17 @@
 #include "shell/tab_manager.h"
 
+#include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QWebEnginePage>
 #include <QWidget>
 
 #include "shell/browser_view.h"
+#include "shell/identity_profiles.h"
 #include "shell/tab_caption.h"
 #include "shell/window_layout.h"
 
@@ -72,10 +77,78 @@ QString asTabText(const QString& caption) {
     return text.replace(u'&', QStringLiteral("&&"));
 }
 
+// A round spot in the identity's colour, the tab's icon.
+QIcon identitySpot(const QColor& colour) {
+    QPixmap spot(12, 12);
+    spot.fill(Qt::transparent);
+    QPainter painter(&spot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(1, 1, 10, 10);
+    return QIcon(spot);
+}
+
+// A tab keeps its caption and hint as set, so that its identity's mark can be put before them afresh.
+QVariant tabTexts(const QString& caption, const QString& hint) {
+    return QStringList{caption, hint};
+}
+
 }  // namespace
 
-BrowserView* TabManager::createBrowser() {
-    auto* browser = new BrowserView(profile_, strip_);
+void TabManager::setIdentities(IdentityProfiles* identities) {
+    identities_ = identities;
+    if (identities != nullptr) {
+        connect(identities, &IdentityProfiles::identityChanged, this, &TabManager::showCaptions);
+    }
+}
+
+QString TabManager::identityMarkOf(const BrowserView* browser) const {
+    if (identities_ == nullptr || browser == nullptr) {
+        return {};
+    }
+    const std::optional<IdentityKey> key = identities_->identityOf(&browser->browserPage());
+    return key ? identityMark(*key) : QString();
+}
+
+void TabManager::showCaption(int index) {
+    if (index < 0 || index >= tabBar_->count()) {
+        return;
+    }
+    if (!tabBar_->tabData(index).isValid()) {
+        tabBar_->setTabData(index, tabTexts(tabCaption(index), tabBar_->tabToolTip(index)));
+    }
+    const QStringList texts = tabBar_->tabData(index).toStringList();
+    const QString caption = texts.value(0);
+    const QString hint = texts.value(1);
+    const BrowserView* browser = browserAt(index);
+    const std::optional<IdentityKey> key = identities_ != nullptr && browser != nullptr
+                                               ? identities_->identityOf(&browser->browserPage())
+                                               : std::nullopt;
+    if (!key) {
+        tabBar_->setTabText(index, asTabText(caption));
+        tabBar_->setTabToolTip(index, hint);
+        if (!tabBar_->tabIcon(index).isNull()) {
+            tabBar_->setTabIcon(index, QIcon());
+            tabBar_->setTabTextColor(index, QColor());
+        }
+        return;
+    }
+    const QString mark = identityMark(*key);
+    tabBar_->setTabText(index, asTabText(mark + caption));
+    tabBar_->setTabToolTip(index, hint.isEmpty() ? QString() : mark + hint);
+    tabBar_->setTabIcon(index, identitySpot(identityColour(*key)));
+    tabBar_->setTabTextColor(index, identityColour(*key));
+}
+
+void TabManager::showCaptions() {
+    for (int i = 0; i < tabBar_->count(); ++i) {
+        showCaption(i);
+    }
+}
+
+BrowserView* TabManager::createBrowser(QWebEngineProfile* profile) {
+    auto* browser = new BrowserView(profile != nullptr ? profile : profile_, strip_);
     browser->hide();
     browser->setGeometry(template_->geometry());
     // Below the tab row's neighbours (favorites pane, splitter), which lie over the page area.
@@ -93,7 +166,7 @@ void TabManager::retire(BrowserView* browser) {
 }
 
 void TabManager::createFirstBrowser(const QString& address) {
-    BrowserView* browser = createBrowser();
+    BrowserView* browser = createBrowser(nullptr);
     browsers_ = {browser};
     {
         const QSignalBlocker blocker(tabBar_);
@@ -103,19 +176,20 @@ void TabManager::createFirstBrowser(const QString& address) {
     browser->show();
 }
 
-BrowserView* TabManager::openInNewTab(const QString& address) {
+BrowserView* TabManager::openInNewTab(const QString& address, QWebEngineProfile* profile) {
     const int n = count();
     if (n > kMaxTabs - 1) {
         tellTabLimit();
         return nullptr;
     }
-    BrowserView* browser = createBrowser();
+    BrowserView* browser = createBrowser(profile);
     if (n == 1 && tabCaption(0) == kBlankTabCaption) {
         BrowserView* old = browsers_.at(0);
         browsers_[0] = browser;
         retire(old);
         emit browserReplaced(old, browser);
         tabBar_->setCurrentIndex(0);
+        showCaption(0);
         browser->show();
         browser->navigate(address);
         browser->setGeometry(browserRectIn(strip_->size()));
@@ -124,8 +198,10 @@ BrowserView* TabManager::openInNewTab(const QString& address) {
         for (BrowserView* entry : std::as_const(browsers_)) {
             entry->hide();
         }
-        tabBar_->addTab(asTabText(address));
-        tabBar_->setCurrentIndex(tabBar_->count() - 1);
+        const int added = tabBar_->addTab(asTabText(address));
+        tabBar_->setTabData(added, tabTexts(address, QString()));
+        showCaption(added);
+        tabBar_->setCurrentIndex(added);
         browser->show();
         browser->navigate(address);
         browser->setGeometry(browserRectIn(strip_->size()));
@@ -163,7 +239,19 @@ void TabManager::closeCurrentTab() {
     }
     lastClosedUrl_ = closing->addressInUse();
     emit tabClosed(lastClosedUrl_);
-    if (count() == 1) {
+    if (count() == 1 && closing->page()->profile() != profile_) {
+        // The last tab of an identity: an ordinary blank tab takes its place, and the identity ends.
+        BrowserView* blank = createBrowser(nullptr);
+        browsers_[0] = blank;
+        retire(closing);
+        emit browserReplaced(closing, blank);
+        tabBar_->setTabData(0, tabTexts(kBlankTabCaption, QString()));
+        showCaption(0);
+        blank->show();
+        blank->navigate(QStringLiteral("about:blank"));
+        blank->setGeometry(browserRectIn(strip_->size()));
+        emit currentTabChanged(0);
+    } else if (count() == 1) {
         closing->navigate(QStringLiteral("about:blank"));
     } else {
         // The list loses the entry before the selection moves, so that the selection change sees tabs and
@@ -222,8 +310,8 @@ void TabManager::onCurrentChanged() {
 
 void TabManager::setTabCaption(int index, const QString& caption, const QString& hint) {
     if (index >= 0 && index < tabBar_->count()) {
-        tabBar_->setTabText(index, asTabText(caption));
-        tabBar_->setTabToolTip(index, hint);
+        tabBar_->setTabData(index, tabTexts(caption, hint));
+        showCaption(index);
     }
 }
 

@@ -16,6 +16,7 @@ class QWidget;
 namespace qg::shell {
 
 class BrowserView;
+class IdentityProfiles;
 
 // The tab strip "标签选择夹" and the browser list: one browser per tab, in tab order, at most 15. Opens
 // addresses in new tabs (reusing a lone blank tab), closes tabs while keeping at least one, and keeps
@@ -49,8 +50,9 @@ public:
 
     // Opens address in a new tab, or in a fresh browser that replaces a lone blank tab's browser. Beyond 15
     // tabs it shows "程序限制最多打开15个窗口" and changes nothing. Returns the browser that got the
-    // address, or nullptr when refused.
-    BrowserView* openInNewTab(const QString& address);
+    // address, or nullptr when refused. profile: the web profile of the new browser (an identity's); null
+    // for the ordinary one.
+    BrowserView* openInNewTab(const QString& address, QWebEngineProfile* profile = nullptr);
 
     // Closes the selected tab; the only tab stays and shows about:blank. Its address becomes the last
     // closed address either way.
@@ -64,10 +66,16 @@ public:
     void tellTabLimit();
 
     // Sets the caption and hint of tab index, when it exists. The caption is shown as text: an "&" stays
-    // an "&" and marks no key.
+    // an "&" and marks no key. The tab of an identity shows the user's name before both, in its colour.
     void setTabCaption(int index, const QString& caption, const QString& hint);
     // The caption of tab index as the user reads it.
     QString tabCaption(int index) const;
+
+    // Where the identities of the tabs are told; the marks of every tab are brought up to date when one
+    // changes.
+    void setIdentities(IdentityProfiles* identities);
+    // The mark of whose browser's page is ("[user] "), empty for an ordinary tab.
+    QString identityMarkOf(const BrowserView* browser) const;
 
     // Places the template in templateRect and every browser in pageRect (the template's rectangle less
     // what lies beside the pages, the favorites pane).
@@ -88,12 +96,16 @@ signals:
     void relayoutRequested();
 
 private:
-    BrowserView* createBrowser();
+    BrowserView* createBrowser(QWebEngineProfile* profile);
+    // The caption and hint last set for tab index, with the identity's mark and colour.
+    void showCaption(int index);
+    void showCaptions();
     void retire(BrowserView* browser);
     void onCurrentChanged();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QWebEngineProfile* profile_;
+    QPointer<IdentityProfiles> identities_;
     platform::Dialogs& dialogs_;
     QWidget* dialogParent_;
     QWidget* strip_;

@@ -1,12 +1,14 @@
 // The account toolbar in the real main window against a login site on a local server: saving, switching,
 // logging out and deleting users as a user does it, with the session cookie HttpOnly as on real sites.
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolBar>
 #include <QWebEngineScript>
 #include <memory>
@@ -20,7 +22,9 @@
 #include "login_site.h"
 #include "platform/app_paths.h"
 #include "platform/settings.h"
+#include "session/session_file.h"
 #include "shell/drop_down_tool_button.h"
+#include "shell/identity_profiles.h"
 #include "shell/tab_manager.h"
 #include "shell/window_layout.h"
 #include "shell_window_fixture.h"
@@ -124,6 +128,27 @@ protected:
         }
         return entries;
     }
+    // Opens the saved user of row in a tab of its own, through the list's menu, as a user does.
+    void openInIdentity(int row) {
+        clickListArrow();
+        ASSERT_TRUE(waitFor([&] { return list()->isVisible() && list()->count() > row; }));
+        const QPoint at = list()->visualItemRect(list()->item(row)).center();
+        QTest::mousePress(list()->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(list()->viewport(), Qt::RightButton, {}, at);
+        QMenu* menu = list()->userMenu();
+        ASSERT_TRUE(waitFor([menu] { return menu->isVisible(); }));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(0)).center());
+    }
+    // Reloads tab index and waits for the page that comes back.
+    QString reloaded(int index) {
+        QSignalSpy loaded(browser(index), &QWebEngineView::loadFinished);
+        browser(index)->browserPage().reload();
+        EXPECT_TRUE(loaded.wait(15000));
+        return browser(index)->title();
+    }
+    std::optional<IdentityKey> identityOfTab(int index) const {
+        return window->identities().identityOf(&browser(index)->browserPage());
+    }
     QVariant inPage(const QString& script) {
         auto answer = std::make_shared<std::optional<QVariant>>();
         browser(0)->page()->runJavaScript(script, QWebEngineScript::MainWorld,
@@ -172,8 +197,10 @@ TEST_F(AccountBarTest, AliceAndBobAreSavedSwitchedLoggedOutAndDeleted) {
     QMenu* menu = list()->userMenu();
     ASSERT_TRUE(waitFor([menu] { return menu->isVisible(); }));
     EXPECT_EQ(menu->title(), QStringLiteral("删除用户名"));
-    ASSERT_EQ(menu->actions().size(), 1);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(0)).center());
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("在新标签中打开"));
+    EXPECT_EQ(menu->actions().at(1)->text(), QStringLiteral("删除用户"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(1)).center());
     ASSERT_TRUE(waitFor([this] { return listEntries() == QStringList{"alice"}; }));
     EXPECT_EQ(savedUsers(), QStringList{"alice"});
 
@@ -339,6 +366,117 @@ TEST_F(AccountBarTest, PromptAndListSitAtTheirPlaces) {
     // A second click on the arrow hides the list.
     clickListArrow();
     EXPECT_TRUE(waitFor([this] { return list()->isHidden(); }));
+}
+
+// Several users of one site at once: alice and bob each in a tab of their own, beside an ordinary tab that
+// is logged in as nobody; each keeps its login through reloads, logging out in one leaves the other, a
+// pop-up stays with its user, a renewed login reaches the saved entry, and a crashed run's identity tabs
+// come back as the same users.
+TEST_F(AccountBarTest, SavedUsersOpenInTabsOfTheirOwn) {
+    using qg::testing::LoginSite;
+    const QString alice = QStringLiteral("alice");
+    const QString bob = QStringLiteral("bob");
+    logIn(alice);
+    saveAs(alice);
+    logIn(bob);
+    saveAs(bob);
+    ASSERT_TRUE(waitFor([this] { return savedUsers() == QStringList{"alice", "bob"}; }));
+    clickToolbar("退出登陆");
+    ASSERT_TRUE(waitForTitle(LoginSite::greeting(QStringLiteral("nobody"))));
+
+    openInIdentity(0);
+    ASSERT_TRUE(waitFor([this] { return tabCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return browser(1)->title() == LoginSite::greeting(alice); }));
+    ASSERT_TRUE(waitForPageScripts(browser(1)));
+    openInIdentity(1);  // from alice's tab, the list being the same site's
+    ASSERT_TRUE(waitFor([this] { return tabCount() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return browser(2)->title() == LoginSite::greeting(bob); }));
+    ASSERT_TRUE(waitForPageScripts(browser(2)));
+
+    // Whose each tab is: the name before the caption, a colour per user, the window title.
+    EXPECT_FALSE(identityOfTab(0).has_value());
+    EXPECT_EQ(identityOfTab(1), (IdentityKey{"127.0.0.1", "alice"}));
+    EXPECT_EQ(identityOfTab(2), (IdentityKey{"127.0.0.1", "bob"}));
+    EXPECT_EQ(captions(), (QStringList{"Hello, nob...", "[alice] Hello, ali...", "[bob] Hello, bob..."}));
+    EXPECT_EQ(tabBar()->tabTextColor(1), identityColour({"127.0.0.1", "alice"}));
+    EXPECT_NE(tabBar()->tabTextColor(1), tabBar()->tabTextColor(2));
+    EXPECT_EQ(tabBar()->tabToolTip(2), QStringLiteral("[bob] Hello, bob"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("[bob] Hello, bob"));
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(reloaded(1), LoginSite::greeting(alice));
+        EXPECT_EQ(reloaded(2), LoginSite::greeting(bob));
+        EXPECT_EQ(reloaded(0), LoginSite::greeting(QStringLiteral("nobody")));
+    }
+
+    // 退出登陆 in bob's tab logs bob's identity out, and no one else.
+    tabBar()->setCurrentIndex(2);
+    clickToolbar("退出登陆");
+    ASSERT_TRUE(
+        waitFor([this] { return browser(2)->title() == LoginSite::greeting(QStringLiteral("nobody")); }));
+    EXPECT_EQ(reloaded(1), LoginSite::greeting(alice));
+    EXPECT_EQ(savedLogin(bob), QStringLiteral("user=bob;sid=") + QString::fromLatin1(site->sessionOf(bob)));
+
+    // A pop-up of alice's page opens in a tab of alice's.
+    tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(waitForPageScripts(browser(1)));
+    clickAt(browser(1), QPoint(20, 20));
+    ASSERT_TRUE(waitFor([this] { return tabCount() == 4; }));
+    EXPECT_TRUE(waitFor([&] { return browser(3)->title() == LoginSite::greeting(alice); }));
+    EXPECT_EQ(identityOfTab(3), (IdentityKey{"127.0.0.1", "alice"}));
+
+    // The site renews alice's login in her tab: her saved entry follows.
+    browser(1)->browserPage().load(QUrl(url("/login?user=alice")));
+    EXPECT_TRUE(waitFor([&] {
+        return savedLogin(alice) ==
+               QStringLiteral("user=alice;sid=") + QString::fromLatin1(site->sessionOf(alice));
+    })) << savedLogin(alice).toStdString();
+
+    // The run ends without closing: its session file holds the identity tabs.
+    const auto identityTabsKept = [] {
+        int kept = 0;
+        for (const session::SessionTab& tab : session::readLeftBehindTabs(session::sessionFilePath())) {
+            kept += tab.identityUser.isEmpty() ? 0 : 1;
+        }
+        return kept;
+    };
+    ASSERT_TRUE(waitFor([&] { return identityTabsKept() == 3; }));
+    QFile kept(session::sessionFilePath());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray left = kept.readAll();
+    kept.close();
+    features.reset();
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    kept.write(left);
+    kept.close();
+
+    dialogs.messageAnswers.enqueue(platform::MessageAnswer::Yes);
+    openWindow();
+    ASSERT_EQ(tabCount(), 5);  // the home page, then the four
+    const QStringList users = {QString(), QString(), alice, bob, alice};
+    for (int i = 2; i < 5; ++i) {
+        ASSERT_EQ(identityOfTab(i), (IdentityKey{"127.0.0.1", users.at(i)})) << i;
+    }
+    // Each comes back logged in as its saved entry says, bob too.
+    EXPECT_TRUE(waitFor([&] {
+        return browser(1)->title() == LoginSite::greeting(QStringLiteral("nobody")) &&
+               browser(2)->title() == LoginSite::greeting(alice) &&
+               browser(3)->title() == LoginSite::greeting(bob) &&
+               browser(4)->title() == LoginSite::greeting(alice);
+    }));
+    EXPECT_EQ(window->identities().identityProfiles().size(), 2);
+
+    // Closing the last tab of bob's identity ends it; alice's two tabs share one that stays.
+    window->tabs().closeTab(3);
+    EXPECT_TRUE(waitFor([this] { return window->identities().identityProfiles().size() == 1; }));
+    window->tabs().closeTab(3);
+    EXPECT_TRUE(waitFor([this] { return window->identities().identityProfiles().size() == 1; }));
+    EXPECT_EQ(identityOfTab(2), (IdentityKey{"127.0.0.1", "alice"}));
+    window->tabs().closeTab(2);
+    EXPECT_TRUE(waitFor([this] { return window->identities().identityProfiles().isEmpty(); }));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkCookie>
+#include <QPair>
+#include <optional>
 
 #include "accounts/cookie_set_path.h"
 #include "accounts/cookie_text.h"
@@ -116,5 +118,67 @@ INSTANTIATE_TEST_SUITE_P(Pieces, LogOutPieceTest,
                                            LogOutCase{"a=b&c=d", "a="}, LogOutCase{"empty=", "empty="},
                                            LogOutCase{"plain", nullptr}, LogOutCase{"=x", nullptr},
                                            LogOutCase{"名=值", "名="}));
+
+// A saved login seeding a fresh profile: the ordinary profile's cookie of the same name lends its flags.
+TEST(CookieTextTest, SeededCookiesTakeTheFlagsOfTheSameSitesCookies) {
+    QNetworkCookie hidden("sid", "old");
+    hidden.setHttpOnly(true);
+    hidden.setPath(QStringLiteral("/app"));
+    hidden.setDomain(QStringLiteral("a.example"));  // host-only as the store reports it
+    QNetworkCookie wide("wide", "old");
+    wide.setDomain(QStringLiteral(".a.example"));
+
+    const QList<QNetworkCookie> seeded =
+        seedCookies(QStringLiteral("user=alice;sid=s1;wide=w1;bad\x01=x;noequals;empty="), {hidden, wide});
+    ASSERT_EQ(seeded.size(), 4);
+    EXPECT_EQ(seeded.at(0).name(), "user");
+    EXPECT_EQ(seeded.at(0).value(), "alice");
+    EXPECT_FALSE(seeded.at(0).isHttpOnly());
+    EXPECT_EQ(seeded.at(0).path(), QStringLiteral("/"));
+    EXPECT_TRUE(seeded.at(0).domain().isEmpty());
+    EXPECT_EQ(seeded.at(1).value(), "s1");
+    EXPECT_TRUE(seeded.at(1).isHttpOnly());
+    EXPECT_EQ(seeded.at(1).path(), QStringLiteral("/app"));
+    EXPECT_TRUE(seeded.at(1).domain().isEmpty());
+    EXPECT_EQ(seeded.at(2).domain(), QStringLiteral(".a.example"));
+    EXPECT_EQ(seeded.at(3).name(), "empty");
+    EXPECT_TRUE(seeded.at(3).value().isEmpty());
+    EXPECT_TRUE(seedCookies(QString(), {hidden}).isEmpty());
+}
+
+struct FollowCase {
+    const char* name;
+    const char* saved;
+    QList<QPair<QByteArray, QByteArray>> held;
+    std::optional<const char*> followed;  // nothing: the saved entry stays
+};
+
+class FollowedLoginTest : public ::testing::TestWithParam<FollowCase> {};
+
+TEST_P(FollowedLoginTest, OnlyANewNonEmptyValueOfASavedNameIsFollowed) {
+    QList<QNetworkCookie> held;
+    for (const auto& [name, value] : GetParam().held) {
+        held << QNetworkCookie(name, value);
+    }
+    const std::optional<QString> followed = followedLogin(QString::fromUtf8(GetParam().saved), held);
+    ASSERT_EQ(followed.has_value(), GetParam().followed.has_value());
+    if (followed) {
+        EXPECT_EQ(*followed, QString::fromUtf8(*GetParam().followed));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logins, FollowedLoginTest,
+    ::testing::Values(
+        FollowCase{"renewed", "user=alice;sid=s1", {{"sid", "s2"}, {"user", "alice"}}, "user=alice;sid=s2"},
+        FollowCase{"unchanged", "user=alice;sid=s1", {{"sid", "s1"}, {"user", "alice"}}, std::nullopt},
+        FollowCase{"loggedOutEmpty", "user=alice;sid=s1", {{"sid", ""}, {"user", ""}}, std::nullopt},
+        FollowCase{"notHeld", "user=alice;sid=s1", {}, std::nullopt},
+        FollowCase{"otherNamesIgnored", "sid=s1", {{"tracker", "t"}}, std::nullopt},
+        FollowCase{"valueWithSemicolonRefused", "sid=s1", {{"sid", "a;b"}}, std::nullopt},
+        FollowCase{"valueWithSpaceRefused", "sid=s1", {{"sid", "a b"}}, std::nullopt},
+        FollowCase{"piecesWithoutNameKept", "junk;sid=s1", {{"sid", "s2"}}, "junk;sid=s2"},
+        FollowCase{"empty", "", {{"sid", "s2"}}, std::nullopt}),
+    [](const ::testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -28,6 +28,7 @@ HttpReply LoginSite::answer(const RecordedRequest& request) {
         const QString user = QUrlQuery(target).queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded);
         const QByteArray token = "s" + QByteArray::number(++issued_) + "x" + user.toUtf8().toHex();
         sessions_.insert(token, user);
+        latest_.insert(user, token);
         HttpReply reply;
         reply.status = 302;
         reply.reason = "Found";
@@ -41,7 +42,9 @@ HttpReply LoginSite::answer(const RecordedRequest& request) {
         const QByteArray title = greeting(userOf(request)).toHtmlEscaped().toUtf8();
         return LocalHttpServer::html(
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
-            "</title></head><body><h1>" + title +
+            "</title></head><body><a id=\"popup\" href=\"/\" target=\"_blank\" "
+            "style=\"display:block;width:200px;height:40px\">pop-up</a><h1>" +
+            title +
             "</h1><form action=\"/login\"><input name=\"user\"><button>Log in</button>"
             "</form></body></html>");
     }

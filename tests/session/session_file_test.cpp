@@ -7,6 +7,13 @@
 #include "session/session_file.h"
 
 namespace qg::session {
+inline void PrintTo(const SessionTab& tab, std::ostream* out) {
+    *out << '{' << tab.address.toStdString() << " | " << tab.identityDomain.toStdString() << " | "
+         << tab.identityUser.toStdString() << '}';
+}
+}  // namespace qg::session
+
+namespace qg::session {
 namespace {
 
 TEST(SessionFile, KeepsTheAddressesInTabOrderWithoutBlankTabs) {
@@ -46,6 +53,30 @@ TEST(SessionFile, WrittenWholeAndReadBackAndAMissingFileIsNone) {
     ASSERT_TRUE(writeSession(path, {"http://c.example/"}));
     EXPECT_EQ(readLeftBehindSession(path), QStringList({"http://c.example/"}));
     EXPECT_FALSE(writeSession(QDir(dir.path()).filePath("gone/session.txt"), {"http://a.example/"}));
+}
+
+// Identity tabs keep whose they are; ordinary tabs with tabs in their addresses are not mistaken for them.
+TEST(SessionFile, IdentityTabsComeBackAsTheSameUsers) {
+    const QList<SessionTab> tabs = {
+        {"http://a.example/", "a.example", "alice"},
+        {"http://a.example/x", "", ""},
+        {"http://a.example/y", "a.example", QStringLiteral("张 三\t%;=")},  // any name, encoded
+        {"http://a.example/\t", "", ""},                                    // a tab of its own at the end
+        {"http://a.example/\tb\tc", "", ""},                                // ... and two inside
+        {"http://a.example/\t", "a.example", "bob"},
+        {"about:blank", "a.example", "carol"},  // a blank tab is left out, identity or not
+    };
+    const QList<SessionTab> expected = tabs.mid(0, 6);
+    EXPECT_EQ(parseSessionTabs(buildSessionTabs(tabs)), expected);
+    // The plain reading gives the addresses alone.
+    QStringList addresses;
+    for (const SessionTab& tab : expected) {
+        addresses << tab.address;
+    }
+    EXPECT_EQ(parseSession(buildSessionTabs(tabs)), addresses);
+    // An identity missing its domain or user is none: the whole line is the address.
+    EXPECT_EQ(parseSessionTabs("quillgate-session 1\nhttp://a.example/\t\talice\n"),
+              QList<SessionTab>({{"http://a.example/\t\talice", "", ""}}));
 }
 
 }  // namespace
