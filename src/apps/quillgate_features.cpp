@@ -27,7 +27,9 @@
 #include "shell/identity_profiles.h"
 #include "shell/main_window.h"
 #include "shell/shell_participant.h"
+#include "shell/system_hot_keys.h"
 #include "shell/tab_manager.h"
+#include "shell/tray_icon.h"
 #include "shell/window_keys.h"
 #include "tools/help_menu.h"
 #include "tools/settings_store.h"
@@ -36,19 +38,34 @@
 
 namespace qg::apps {
 
-// The favorites store opens in start-up step 1 and closes and compacts in shutdown steps 1 and 3.
-class QuillgateFeatures::FavoritesParticipant final : public shell::ShellParticipant {
+// The favorites store and its pane: opened once the first page is on its way, or before that when first used
+// (the pane shown, a page bookmarked), at the latest at shutdown, which closes and compacts the file. Opening
+// derives the key of system.ini and reads the database, which would hold the first page up.
+class QuillgateFeatures::FavoritesParticipant final : public QObject, public shell::ShellParticipant {
 public:
     FavoritesParticipant(favorites::FavoritesSession& session, shell::MainWindow& window)
         : session_(session), window_(window) {}
 
-    void atStartUp() override { session_.open(window_, window_.favoritesFrame()); }
-    void atShutdownBegin() override { session_.closeDatabase(); }
+    // The pane, opening the store first when it has not been opened yet.
+    favorites::FavoritesPane* pane() {
+        if (!opened_) {
+            opened_ = true;
+            session_.open(window_, window_.favoritesFrame());
+        }
+        return session_.pane();
+    }
+
+    void atFirstPageLoading() override { pane(); }
+    void atShutdownBegin() override {
+        pane();
+        session_.closeDatabase();
+    }
     void atShutdownEnd() override { session_.compactDatabase(); }
 
 private:
     favorites::FavoritesSession& session_;
     shell::MainWindow& window_;
+    bool opened_ = false;
 };
 
 // The shared jar's cookies for the first page at once and the rest once it is on its way; then the tabs a
@@ -94,7 +111,16 @@ QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::Favor
                                      const Launchers* launchers)
     : window_(window) {
     const shell::ShellContext context = window.context();
-    // The session goes first: its file is gone before anything else shuts down.
+    // The notification-area icon and the system-wide hot keys come once the first page is on its way; the
+    // icon goes before the favorites file is compacted.
+    trayIcon_ = new shell::TrayIcon(window.windowTitle(), &window);
+    window.addParticipant(*trayIcon_);
+    hotKeys_ = new shell::SystemHotKeys(context.hotKeys, &window);
+    if (window.options().registerHotKeys) {
+        window.addParticipant(*hotKeys_);
+    }
+    // The session goes first among those with a turn at shutdown's beginning: its file is gone before
+    // anything else shuts down.
     session_ = new session::SessionKeeper(window.tabs(), context.identities, context.dialogs, context.window,
                                           session::sessionFilePath());
     window.addParticipant(
@@ -102,11 +128,18 @@ QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::Favor
     if (favorites != nullptr) {
         favorites_ = std::make_unique<FavoritesParticipant>(*favorites, window);
         window.addParticipant(*favorites_);
-        shell::addWindowKeys(&window, shell::browserKeys(shell::BrowserCommand::BookmarkPage), [favorites] {
-            if (favorites::FavoritesPane* pane = favorites->pane()) {
-                pane->bookmarkCurrentPage();
-            }
-        });
+        QObject::connect(context.toolbar.favorites, &QAction::toggled, favorites_.get(),
+                         [participant = favorites_.get()](bool shown) {
+                             if (shown) {
+                                 participant->pane();
+                             }
+                         });
+        shell::addWindowKeys(&window, shell::browserKeys(shell::BrowserCommand::BookmarkPage),
+                             [participant = favorites_.get()] {
+                                 if (favorites::FavoritesPane* pane = participant->pane()) {
+                                     pane->bookmarkCurrentPage();
+                                 }
+                             });
     }
     downloads_ = new downloads::Downloads(context.profile, context.dialogs, context.window,
                                           context.downloadsButton.bar, context.downloadsButton.rect,

@@ -43,6 +43,8 @@ class SessionKeeper;
 namespace qg::shell {
 class FileOpener;
 class MainWindow;
+class SystemHotKeys;
+class TrayIcon;
 }  // namespace qg::shell
 
 namespace qg::tools {
@@ -91,6 +93,8 @@ public:
     capture::ColourPickerFeature& colourPicker() const { return *colourPicker_; }
     downloads::Downloads& downloads() const { return *downloads_; }
     session::SessionKeeper& session() const { return *session_; }
+    shell::SystemHotKeys& systemHotKeys() const { return *hotKeys_; }
+    shell::TrayIcon& trayIcon() const { return *trayIcon_; }
 
 private:
     class FavoritesParticipant;
@@ -103,6 +107,8 @@ private:
     shell::MainWindow& window_;
     modules::CurrentModule currentModule_;
     // Children of the window, with their turns in its start-up and shutdown: they go with it.
+    shell::TrayIcon* trayIcon_ = nullptr;
+    shell::SystemHotKeys* hotKeys_ = nullptr;
     session::SessionKeeper* session_ = nullptr;
     std::unique_ptr<FavoritesParticipant> favorites_;
     downloads::Downloads* downloads_ = nullptr;

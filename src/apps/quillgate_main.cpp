@@ -14,6 +14,7 @@
 #include "platform/web_engine_environment.h"
 #include "session/browser_profile.h"
 #include "session/shared_cookie_loader.h"
+#include "shell/browser_view.h"
 #include "shell/main_window.h"
 #include "shell/qt_translations.h"
 #include "shell/tab_manager.h"
@@ -73,11 +74,12 @@ int main(int argc, char* argv[]) {
     if (qg::platform::QtDialogs codecDialogs; !qg::platform::confirmGbkTextAvailable(codecDialogs)) {
         return 1;
     }
+    trace("text codecs");
     QApplication::setApplicationName(QStringLiteral("quillgate"));
     // The installed desktop entry: the desktop finds the window's icon and name through it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillgate.Quillgate"));
-    QApplication::setWindowIcon(qg::apps::programIcon(QStringLiteral("org.quillgate.Quillgate")));
     qg::shell::installQtChineseTranslations(app);
+    trace("translations");
 
     // A start with addresses while this user's quillgate runs hands them over and ends.
     const QStringList addresses = addressesOfCommandLine(QApplication::arguments().mid(1));
@@ -123,10 +125,17 @@ int main(int argc, char* argv[]) {
     // Outlives the window: its pane lives in the window's favorites frame until the window is gone.
     qg::favorites::FavoritesSession favorites(dialogs);
 
-    qg::shell::MainWindow window(dialogs, qg::session::createBrowserProfile());
+    QWebEngineProfile* profile = qg::session::createBrowserProfile();
+    trace("web profile made");
+    qg::shell::MainWindow window(dialogs, profile);
     trace("main window made");
     qg::apps::QuillgateFeatures features(window, &favorites);
     trace("features made");
+    window.openFirstPage();
+    trace("first page requested");
+    // Before the window is on screen, but after the first page's request: reading the pictures takes a while.
+    QApplication::setWindowIcon(qg::apps::programIcon(QStringLiteral("org.quillgate.Quillgate")));
+    trace("window icon");
     window.show();
     trace("window shown, start-up sequence run");
     openAddresses(window, addresses);
@@ -134,6 +143,10 @@ int main(int argc, char* argv[]) {
         QObject::connect(&window, &QWidget::windowTitleChanged, &window, [trace](const QString& title) {
             trace(qPrintable(QStringLiteral("window title: ") + title));
         });
+        if (qg::shell::BrowserView* first = window.tabs().browserAt(0)) {
+            QObject::connect(first, &qg::shell::BrowserView::downloadComplete, &window,
+                             [trace] { trace("first page loaded"); });
+        }
         QObject::connect(&window, &qg::shell::MainWindow::startUpFinished, &window,
                          [trace] { trace("maker's site reads done"); });
         if (auto* cookies = qg::session::SharedCookieLoader::of(window.profile())) {

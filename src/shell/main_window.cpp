@@ -113,9 +113,6 @@ MainWindow::MainWindow(platform::Dialogs& dialogs, QWebEngineProfile* profile, S
     history_->hide();
     connect(history_, &QListWidget::itemDoubleClicked, this, &MainWindow::onHistoryDoubleClick);
 
-    counterPage_ = new QWebEnginePage(profile_, this);
-    counterPage_->setObjectName(QStringLiteral("统计"));
-
     bannerTimer_ = new QTimer(this);
     bannerTimer_->setObjectName(QStringLiteral("时钟1"));
     bannerTimer_->setInterval(options_.bannerPeriodMs);
@@ -195,9 +192,10 @@ void MainWindow::buildStandardToolbar(QWidget* client) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
+    // The pictures come when the first page has been requested (showToolbarPictures): looking them up in
+    // the icon theme would hold that request up, and the window is not on screen before.
     for (const ToolbarButtonRow& entry : toolbarTable()) {
-        auto* action = new QAction(style()->standardIcon(standardPixmap(entry.picture)),
-                                   QString::fromUtf8(entry.caption), standardToolbar_);
+        auto* action = new QAction(QString::fromUtf8(entry.caption), standardToolbar_);
         action->setObjectName(QString::fromUtf8(entry.caption));
         toolbar_.*entry.slot = action;
         const bool isUndo = entry.slot == &ToolbarActions::undo;
@@ -223,6 +221,12 @@ void MainWindow::buildStandardToolbar(QWidget* client) {
     connect(toolbar_.newBlankPage, &QAction::triggered, this, &MainWindow::openBlankTab);
     connect(toolbar_.undo, &QAction::triggered, this, [this] { openInNewTab(tabs_->lastClosedUrl()); });
     row->addStretch();
+}
+
+void MainWindow::showToolbarPictures() {
+    for (const ToolbarButtonRow& entry : toolbarTable()) {
+        (toolbar_.*entry.slot)->setIcon(style()->standardIcon(standardPixmap(entry.picture)));
+    }
 }
 
 void MainWindow::buildTopBar(QWidget* client) {

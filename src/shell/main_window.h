@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -26,17 +25,12 @@ class QLabel;
 class QListWidget;
 class QNetworkAccessManager;
 class QPushButton;
-class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
 class QToolButton;
 class QWebEngineNewWindowRequest;
 class QWebEnginePage;
 class QWebEngineProfile;
-
-namespace qg::platform {
-class GlobalHotKeys;
-}
 
 namespace qg::shell {
 
@@ -85,6 +79,11 @@ public:
     void showStatusText(const QString& text) override;
     void placeAtFoot(QWidget* bar) override;
 
+    // The start-up steps up to the first tab's page (its request goes out), ahead of showing the window, so
+    // that the page loads while the window is being put on screen; the participants must have joined. Showing
+    // the window runs them when they have not run yet.
+    void openFirstPage();
+
     // What the features get of the shell; valid as long as the window lives.
     ShellContext context();
     // participant takes its turns in start-up and shutdown, in the order participants were added; it must
@@ -93,6 +92,7 @@ public:
     void removeParticipant(ShellParticipant& participant);
     QWidget* favoritesFrame() const;
     QToolBar* accountToolbar() const { return accountToolbar_; }
+    // The hidden page of the maker's counter while it loads; null before and after.
     QWebEnginePage* counterPage() const { return counterPage_; }
     QWebEngineProfile* profile() const { return profile_; }
     // The ordinary profile and those of the identity tabs.
@@ -106,8 +106,7 @@ public:
     const QStringList& adList() const { return banners_.list(); }
     QString adLink() const { return adLink_; }
     bool isSplitView() const;
-    // The id the grab of a hot key returned at start-up; 0 when the key could not be grabbed.
-    int hotKeyId(HotKey key) const { return hotKeyIds_.key(key, 0); }
+    const ShellOptions& options() const { return options_; }
 
     // The version check: "有新版本，是否更新？" when the maker's "/1.txt" reads exactly "更新" (OK opens the
     // maker's site in a new tab); otherwise "无新版本！", or when the file could not be read a message that
@@ -145,6 +144,7 @@ private:
     // Construction of the design-time controls.
     void buildTopBar(QWidget* client);
     void buildStandardToolbar(QWidget* client);
+    void showToolbarPictures();
     void buildStatusBar(QWidget* client);
     void buildTabArea(QWidget* client);
     void connectMenu();
@@ -157,8 +157,6 @@ private:
     // Quitting with several tabs open asks once ("关闭 n 个网页？", with "不再询问"); false keeps the window.
     bool confirmClosingTabs();
     void startMakersSiteReads();
-    void registerHotKeys();
-    void showTrayIcon();
     void fetchBannerList(std::function<void()> done);
 
     // Layout.
@@ -225,13 +223,10 @@ private:
     QToolBar* accountToolbar_ = nullptr;
     BannerBox* banner_ = nullptr;
     QTimer* bannerTimer_ = nullptr;
-    QWebEnginePage* counterPage_ = nullptr;
+    QPointer<QWebEnginePage> counterPage_;
     QListWidget* history_ = nullptr;
-    QSystemTrayIcon* tray_ = nullptr;
     DocumentHook* documentHook_ = nullptr;
     HotKeyDispatcher* hotKeys_ = nullptr;
-    platform::GlobalHotKeys* globalHotKeys_ = nullptr;
-    QHash<int, HotKey> hotKeyIds_;
     QPointer<QWidget> footBar_;
     std::unique_ptr<ProfileHiddenPages> hiddenPages_;
 
@@ -248,6 +243,7 @@ private:
     bool bannerFetching_ = false;
     bool makersSiteReadsStarted_ = false;
     bool started_ = false;
+    bool firstPageOpened_ = false;
     bool ended_ = false;
 };
 

@@ -5,17 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
-#include <QPainter>
-#include <QPixmap>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 
 #include "common/gbk_text.h"
 #include "platform/app_paths.h"
-#include "platform/global_hot_keys.h"
 #include "shell/browser_tables.h"
 #include "shell/browser_view.h"
 #include "shell/main_window.h"
@@ -28,24 +23,6 @@ namespace {
 
 constexpr int kMakersSiteDelayLimitMs = 5000;
 
-// The notification-area icon: a 16 x 16 "Q" badge drawn here, so that no picture file is needed.
-QIcon trayPicture() {
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x1e, 0x6f, 0xd9));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(0, 0, 16, 16);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("Q"));
-    return QIcon(picture);
-}
-
 }  // namespace
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -56,8 +33,14 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
 }
 
-void MainWindow::onMainWindowCreated() {
-    // 1. The participants' start-up: the favorites store and pane.
+void MainWindow::openFirstPage() {
+    if (firstPageOpened_) {
+        return;
+    }
+    firstPageOpened_ = true;
+    // 1. The participants' start-up turn. The favorites store opens later, once the first page is on its way
+    // (or when first used): deriving the key of system.ini and filling the hidden pane would hold that page
+    // up.
     for (ShellParticipant* participant : participants_) {
         participant->atStartUp();
     }
@@ -70,15 +53,18 @@ void MainWindow::onMainWindowCreated() {
         participant->atFirstTabOpening(homePage_);
     }
     tabs_->createFirstBrowser(homePage_);
+    // What the window shows but the page does not need, now that the page's request is out.
+    showToolbarPictures();
+}
+
+void MainWindow::onMainWindowCreated() {
+    // 1.-3. Up to the first tab's page, unless the program did that before showing the window.
+    openFirstPage();
     relayout();
     // 4. The favorites pane's height (set only here).
     favoritesFrame_->resize(favoritesFrame_->width(), qMax(0, client_->height() - 75));
-    // 5. The system-wide hot keys.
-    if (options_.registerHotKeys) {
-        registerHotKeys();
-    }
-    // 6. The notification-area icon.
-    showTrayIcon();
+    // 5.-6. The system-wide hot keys and the notification-area icon are participants that take their turn
+    // once the first page is on its way, as does the favorites store: none of them is needed for that page.
     // 7.-9. The maker's site: counter page, banner list, version check. They start once the first tab's page
     // has loaded, so that they do not compete with it (at the latest after a few seconds); what they show
     // comes in their order all the same.
@@ -105,7 +91,11 @@ void MainWindow::startMakersSiteReads() {
         }
         participant->atFirstPageLoading();
     }
-    // 7. The counter page, in a page that is never shown.
+    // 7. The counter page, in a page that is never shown. Once it has loaded (the visit is counted) the page
+    // goes, and with it the engine's process that drew it.
+    counterPage_ = new QWebEnginePage(profile_, this);
+    counterPage_->setObjectName(QStringLiteral("统计"));
+    connect(counterPage_, &QWebEnginePage::loadFinished, counterPage_, &QObject::deleteLater);
     counterPage_->load(QUrl(settings_.makerSite + QStringLiteral("/Counter/Counter.asp")));
     // 8. The banner list, then 9. on Saturdays the version check, one after the other.
     fetchBannerList([this] {
@@ -116,29 +106,6 @@ void MainWindow::startMakersSiteReads() {
             emit startUpFinished();
         }
     });
-}
-
-void MainWindow::registerHotKeys() {
-    globalHotKeys_ = new platform::GlobalHotKeys(this);
-    // A key that another program holds is not reported; it simply never arrives.
-    for (const GlobalHotKeyRow& entry : globalHotKeyTable()) {
-        if (const int id = globalHotKeys_->registerHotKey(entry.code, entry.modifiers)) {
-            hotKeyIds_.insert(id, entry.key);
-        }
-    }
-    connect(globalHotKeys_, &platform::GlobalHotKeys::activated, this, [this](int id) {
-        if (hotKeyIds_.contains(id)) {
-            hotKeys_->dispatch(hotKeyIds_.value(id));
-        }
-    });
-}
-
-void MainWindow::showTrayIcon() {
-    tray_ = new QSystemTrayIcon(trayPicture(), this);
-    tray_->setToolTip(windowTitle());
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray_->show();
-    }
 }
 
 void MainWindow::fetchBannerList(std::function<void()> done) {
@@ -222,11 +189,8 @@ void MainWindow::onMainWindowDestroying() {
     for (ShellParticipant* participant : participants_) {
         participant->atShutdownBegin();
     }
-    // 2. Remove the notification-area icon.
-    if (tray_ != nullptr) {
-        tray_->hide();
-    }
-    // 3. The participants' last turn: the favorites database file is compacted.
+    // 2.-3. The participants' last turn: the notification-area icon goes, then the favorites database file is
+    // compacted.
     for (ShellParticipant* participant : participants_) {
         participant->atShutdownEnd();
     }

@@ -1,6 +1,7 @@
 // The four system-wide hot keys end to end: keys typed on the X display (by xdotool, as from any window)
 // reach the main window's one dispatcher, also with NumLock or CapsLock on.
 #include "shell/hot_key_dispatcher.h"
+#include "shell/system_hot_keys.h"
 #include "shell_window_fixture.h"
 #include "x11_keyboard.h"
 
@@ -48,7 +49,7 @@ const HotKeyCase hotKeyCases[] = {
 
 TEST_F(HotKeysTest, ATypedKeyReachesTheDispatcher) {
     for (HotKey key : {HotKey::F8, HotKey::F9, HotKey::F10, HotKey::AltF}) {
-        EXPECT_NE(window->hotKeyId(key), 0);
+        EXPECT_NE(features->systemHotKeys().id(key), 0);
     }
     for (const HotKeyCase& c : hotKeyCases) {
         SCOPED_TRACE(c.name);

@@ -52,7 +52,7 @@ ShellOptions ShellWindowTest::defaultOptions() {
 
 MainWindow& ShellWindowTest::openWindow(ShellOptions options) {
     window = std::make_unique<MainWindow>(dialogs, session::createBrowserProfile(), std::move(options));
-    features = std::make_unique<apps::QuillgateFeatures>(*window, nullptr, &launchers);
+    features = std::make_unique<apps::QuillgateFeatures>(*window, favoritesSession.get(), &launchers);
     for (ShellParticipant* participant : participants) {
         window->addParticipant(*participant);
     }

@@ -14,6 +14,7 @@
 #include <ostream>
 
 #include "apps/quillgate_features.h"
+#include "favorites/favorites_session.h"
 #include "local_http_server.h"
 #include "scripted_dialogs.h"
 #include "shell/main_window.h"
@@ -79,6 +80,8 @@ protected:
     qg::testing::ScriptedDialogs dialogs;
     // What the menus would start outside the program; null entries start the desktop's own.
     apps::Launchers launchers;
+    // The favorites of the window when a test makes them (none otherwise); it outlives the window's pane.
+    std::unique_ptr<favorites::FavoritesSession> favoritesSession;
     std::unique_ptr<MainWindow> window;
     // Declared after the window: they go first.
     std::unique_ptr<apps::QuillgateFeatures> features;

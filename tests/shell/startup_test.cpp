@@ -2,6 +2,7 @@
 // banner list and the Saturday version check, the hand-over points, and the exit command.
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include "common/gbk_text.h"
 #include "platform/app_paths.h"
 #include "platform/cookie_jar_file.h"
+#include "session/browser_profile.h"
 #include "shell/drop_down_tool_button.h"
 #include "shell/tab_manager.h"
 #include "shell/update_check.h"
@@ -163,7 +165,8 @@ TEST_F(StartUpTest, TheCounterPageAndTheBannerListAreFetchedFromTheMakersSite) {
             text::toGbk(QStringLiteral("图1.png\r\nhttp://x/1\r\n图2.png\r\nhttp://x/2")), "text/html"));
     openWindow();
     EXPECT_TRUE(waitFor([&] { return requested("/Counter/Counter.asp"); }));
-    EXPECT_EQ(window->counterPage()->objectName(), QStringLiteral("统计"));
+    // The hidden page that counted the visit does not stay for the run.
+    EXPECT_TRUE(waitFor([&] { return window->counterPage() == nullptr; }));
     EXPECT_EQ(window->adList(), QStringList({"图1.png", "http://x/1", "图2.png", "http://x/2"}));
     EXPECT_FALSE(requested("/1.txt"));  // not a Saturday
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -204,6 +207,50 @@ TEST_F(StartUpTest, TheCookiesOfTheSharedJarGoWithThePagesRequests) {
         }
     }
     EXPECT_EQ(cookieHeader, QByteArray("sid=abc123"));
+}
+
+// The favorites store opens once the first page has been asked for; a file that keeps it from opening is
+// still named to the user.
+TEST_F(StartUpTest, TheFavoritesOpenAfterTheFirstPageIsRequestedAndStillSayWhatFailed) {
+    ASSERT_TRUE(platform::ensureProgramFolders());
+    {
+        QFile file(platform::programPath(QStringLiteral("Data/Favorites.mdb")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4096, '\x5a'));
+    }
+    servePage("/a.html", QStringLiteral("Page A"));
+    setHomePage(url("/a.html"));
+    bool pageRequestedBefore = false;
+    dialogs.whileMessageShown = [&](const platform::MessageRequest&) {
+        pageRequestedBefore = requested("/a.html");
+    };
+    favoritesSession = std::make_unique<favorites::FavoritesSession>(dialogs);
+    openWindow();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("收藏夹不可用")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(pageRequestedBefore);
+    EXPECT_NE(favoritesSession->pane(), nullptr);
+}
+
+// Shown before the first page is in, the favorites pane opens the store at once.
+TEST_F(StartUpTest, TheFavoritesPaneShownBeforeTheFirstPageIsInOpensTheStore) {
+    qg::testing::HttpReply never;
+    never.hang = true;
+    server.route("/slow.html", never);
+    setHomePage(url("/slow.html"));
+    favoritesSession = std::make_unique<favorites::FavoritesSession>(dialogs);
+    window = std::make_unique<MainWindow>(dialogs, session::createBrowserProfile(), defaultOptions());
+    features = std::make_unique<apps::QuillgateFeatures>(*window, favoritesSession.get(), &launchers);
+    window->show();
+    EXPECT_FALSE(favoritesSession->store().isOpen());
+    EXPECT_EQ(favoritesSession->pane(), nullptr);
+
+    window->toolbar().favorites->trigger();
+    EXPECT_TRUE(favoritesSession->store().isOpen());
+    ASSERT_NE(favoritesSession->pane(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return favoritesSession->pane()->isVisible(); }));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(StartUpTest, AnUnreachableMakersSiteIsSilent) {
