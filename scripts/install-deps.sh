@@ -10,6 +10,7 @@ packages=(
   libsodium-dev libcurl4-openssl-dev zlib1g-dev libsqlite3-dev sqlite3 libx11-dev libxtst-dev libpcre2-dev
   libgtest-dev googletest
   xvfb xauth xdotool x11-utils imagemagick
+  python3 openssl
   desktop-file-utils appstream lintian
   fonts-wqy-microhei fonts-noto-cjk
 )

@@ -7,7 +7,9 @@
 // Options, for profiling (e.g. under valgrind --tool=callgrind, which counts this process alone):
 // --names N asks N names instead of 10,000; --engine-only skips the two scans through the window;
 // --registrar HOST:PORT runs the query engine alone against that server (a real web server serving a page
-// with three answer cells) instead of the registrars of its own.
+// with three answer cells) instead of the registrars of its own, one request at a time and four at once in
+// turn, twice; --memory asks 100,000 names (or --names N) four at once and tells the resident memory after
+// the first 10,000 and at the end (the rows are counted, not kept: the memory is the scan's own).
 #include <sys/resource.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -72,30 +74,59 @@ QString startRegistrar(QProcess& process, const char* mode) {
     return QString::fromLatin1(process.readLine().trimmed());
 }
 
-// The query engine alone, without a window: the HTTP routine, the pattern and the rows.
-int engineScan(const QString& host, const QString& names, const char* label) {
+struct EngineRun {
+    int rows = 0;
+    double namesPerSecond = 0;
+};
+
+// The query engine alone, without a window: the HTTP routine, the pattern and the rows, `parallel`
+// requests at once. With memoryAt > 0 the rows are counted instead of kept, and the resident memory is
+// told once that many lines have their rows, and at the end.
+EngineRun engineScan(const QString& host, const QString& names, const char* label, int parallel = 1,
+                     int memoryAt = 0) {
     qg::scanner::ScanInput input{
         host, {QStringLiteral("com"), QStringLiteral("net"), QStringLiteral("cn")}, {}};
     input.names.setText(names);
+    input.parallel = parallel;
     qg::scanner::ScanControl control;
     qg::scanner::HttpFetcher fetcher;
     qg::scanner::ScanLoop loop(control, fetcher);
     qg::scanner::ResultListModel rows;
+    int counted = 0;
+    qint64 residentThen = 0;
     QObject::connect(&loop, &qg::scanner::ScanLoop::rowsFound, &rows,
-                     [&rows](const QList<qg::scanner::ScanRow>& found) { rows.addRows(found); });
+                     [&rows, &counted, memoryAt](const QList<qg::scanner::ScanRow>& found) {
+                         counted += static_cast<int>(found.size());
+                         if (memoryAt == 0) {
+                             rows.addRows(found);
+                         }
+                     });
+    QObject::connect(&loop, &qg::scanner::ScanLoop::answeredUpTo, &rows, [&residentThen, memoryAt](int line) {
+        if (memoryAt > 0 && residentThen == 0 && line >= memoryAt) {
+            residentThen = qg::bench::residentKib();
+        }
+    });
     QElapsedTimer clock;
     clock.start();
     const double processorStart = processorMicroseconds();
     loop.start(input);
-    qg::testing::waitFor([&control] { return !control.isRunning(); }, 600'000);
+    qg::testing::waitFor([&control] { return !control.isRunning(); }, 3'600'000);
     const double seconds = clock.elapsed() / 1000.0;
     const double processorPerName = (processorMicroseconds() - processorStart) / namesAsked;
     std::printf(
-        "query engine without a window, %s: %d names in %.2f s, %.0f names per second, %.0f us of processor "
-        "time per name, %d rows, %d connections\n",
-        label, namesAsked, seconds, namesAsked / seconds, processorPerName, rows.rowCount(),
+        "query engine without a window, %s, %d at once: %d names in %.2f s, %.0f names per second, %.0f us "
+        "of "
+        "processor time per name, %d rows, %d connections\n",
+        label, parallel, namesAsked, seconds, namesAsked / seconds, processorPerName, counted,
         fetcher.connectionsOpened());
-    return rows.rowCount();
+    if (memoryAt > 0) {
+        const qint64 residentEnd = qg::bench::residentKib();
+        std::printf("resident memory after %d names %lld KiB, at the end (%d names) %lld KiB: %.2f times\n",
+                    memoryAt, kib(residentThen), namesAsked, kib(residentEnd),
+                    residentThen > 0 ? static_cast<double>(residentEnd) / residentThen : 0.0);
+    }
+    std::fflush(stdout);
+    return {counted, namesAsked / seconds};
 }
 
 // Two scans through the window, the results cleared after each; the number of scans without every row.
@@ -156,10 +187,38 @@ int main(int argc, char** argv) {
         names += QStringLiteral("three%1\r\n").arg(i);
     }
     const qsizetype registrarOption = arguments.indexOf(QStringLiteral("--registrar"));
+    const bool memory = arguments.contains(QStringLiteral("--memory"));
+    if (memory && namesOption < 0) {
+        namesAsked = 100'000;
+    }
+    if (memory || registrarOption > 0) {
+        names.clear();
+        for (int i = 0; i < namesAsked; ++i) {
+            names += QStringLiteral("three%1\r\n").arg(i);
+        }
+    }
+    QProcess ownRegistrar;
+    if (memory) {
+        const QString host = registrarOption > 0 ? arguments.value(registrarOption + 1)
+                                                 : startRegistrar(ownRegistrar, "--serve");
+        qg::testing::TempHome home;
+        const EngineRun run = engineScan(host, names, "memory", 4, std::min(10'000, namesAsked / 2));
+        ownRegistrar.kill();
+        ownRegistrar.waitForFinished();
+        return run.rows == 3 * namesAsked ? 0 : 1;
+    }
     if (registrarOption > 0) {
         const QString external = arguments.value(registrarOption + 1);
         qg::testing::TempHome home;
-        return engineScan(external, names, qPrintable(external)) == 3 * namesAsked ? 0 : 1;
+        int failures = 0;
+        for (int round = 1; round <= 2; ++round) {
+            const EngineRun one = engineScan(external, names, qPrintable(external), 1);
+            const EngineRun four = engineScan(external, names, qPrintable(external), 4);
+            failures += (one.rows == 3 * namesAsked ? 0 : 1) + (four.rows == 3 * namesAsked ? 0 : 1);
+            std::printf("round %d: four at once ask %.2f times the names per second of one at a time\n",
+                        round, four.namesPerSecond / one.namesPerSecond);
+        }
+        return failures == 0 ? 0 : 1;
     }
 
     QProcess registrar;
@@ -179,8 +238,9 @@ int main(int argc, char** argv) {
         failures += windowScans(names);
     }
 
-    failures += engineScan(host, names, "kept connection") == 3 * namesAsked ? 0 : 1;
-    failures += engineScan(closingHost, names, "a connection per name") == 3 * namesAsked ? 0 : 1;
+    failures += engineScan(host, names, "kept connection").rows == 3 * namesAsked ? 0 : 1;
+    failures += engineScan(closingHost, names, "a connection per name").rows == 3 * namesAsked ? 0 : 1;
+    failures += engineScan(host, names, "kept connections", 4).rows == 3 * namesAsked ? 0 : 1;
 
     for (QProcess* child : {&registrar, &closingRegistrar}) {
         child->kill();

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "apps/program_icon.h"
 #include "platform/qt_dialogs.h"
@@ -18,6 +19,8 @@ int main(int argc, char* argv[]) {
     qg::platform::QtDialogs dialogs;
     qg::scanner::ScannerWindow window(dialogs);
     window.show();
+    // Asked once the window is on screen: a scan that a crash cut off may go on.
+    QTimer::singleShot(0, &window, [&window] { window.offerToResume(); });
     app.exec();
     return 0;
 }

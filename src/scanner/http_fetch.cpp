@@ -242,6 +242,13 @@ HttpFetcher::~HttpFetcher() {
     curl_easy_cleanup(easy_);
 }
 
+void HttpFetcher::copySettingsFrom(const HttpFetcher& other) {
+    cookieJarPath_ = other.cookieJarPath_;
+    defaultTimeLimit_ = other.defaultTimeLimit_;
+    largestReply_ = other.largestReply_;
+    extraCaFile_ = other.extraCaFile_;
+}
+
 bool HttpFetcher::fetch(const FetchRequest& request) {
     if (busy_) {
         return false;  // one request at a time
@@ -304,6 +311,10 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
     t.proxy = proxy ? ("http://" + proxy->toUtf8()) : QByteArray("");
     curl_easy_setopt(easy, CURLOPT_PROXY, t.proxy.constData());
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (!extraCaFile_.isEmpty()) {
+        // In place of the system's bundle file; the system's folder of authorities is still searched.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, extraCaFile_.constData());
+    }
 
     // The jar as it is now: cookies another program stored or removed since the last request count.
     // Its lines go in as cookie lines, not as a cookie file: after a reset libcurl loses the list of cookie

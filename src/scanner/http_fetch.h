@@ -59,6 +59,11 @@ public:
     void setDefaultTimeLimit(std::chrono::milliseconds limit) { defaultTimeLimit_ = limit; }
     // The most bytes of one reply, head, body and trailer each; 16 MiB unless set.
     void setLargestReply(qint64 bytes) { largestReply_ = bytes; }
+    // A certificate authority trusted besides the system's (a PEM file; empty for none).
+    void setExtraCaFile(const QString& path) { extraCaFile_ = path.toLocal8Bit(); }
+    // The jar, time limit, size limit and certificate authority of another fetcher: one of several that
+    // ask side by side.
+    void copySettingsFrom(const HttpFetcher& other);
 
     // Starts a request; finished() follows exactly once, never before this returns. False, with nothing
     // sent and no signal, while another request is under way.
@@ -84,6 +89,7 @@ private:
     platform::CookieJarMerger cookieJarMerger_;
     std::chrono::milliseconds defaultTimeLimit_{std::chrono::seconds(90)};
     qint64 largestReply_ = 16 * 1024 * 1024;
+    QByteArray extraCaFile_;
 
     CurlMultiDriver* driver_;  // child of this
     void* easy_;               // libcurl's easy handle

@@ -1,5 +1,6 @@
 #include "scanner/scan_progress.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qg::scanner {
@@ -35,6 +36,8 @@ void ScanProgress::begin(int first, int count, qint64 nowMs) {
     startMs_ = nowMs;
     askedMs_ = nowMs;
     samples_.clear();
+    awaited_.clear();
+    backOffUntilMs_ = 0;
 }
 
 void ScanProgress::end(ScanEnd how, int resumeLine, qint64 nowMs) {
@@ -47,10 +50,21 @@ void ScanProgress::asking(int line, qint64 nowMs) {
     line_ = line;
     askedMs_ = nowMs;
     ++asked_;
+    awaited_.emplace_back(line, nowMs);
     samples_.emplace_back(nowMs, asked_);
     while (samples_.size() > 2 && nowMs - samples_[1].first >= kSpeedWindowMs) {
         samples_.pop_front();
     }
+}
+
+void ScanProgress::answeredUpTo(int line) {
+    while (!awaited_.empty() && awaited_.front().first <= line) {
+        awaited_.pop_front();
+    }
+}
+
+void ScanProgress::backingOff(qint64 waitMs, qint64 nowMs) {
+    backOffUntilMs_ = std::max(backOffUntilMs_, nowMs + waitMs);
 }
 
 double ScanProgress::namesPerSecond() const {
@@ -66,10 +80,20 @@ double ScanProgress::namesPerSecond() const {
 }
 
 QString ScanProgress::text(qint64 nowMs) const {
-    QString text = QStringLiteral("第 %1 / %2 行").arg(line_).arg(count_);
-    if (asked_ > 0 && nowMs - askedMs_ >= kLongWaitMs) {
-        return text + QStringLiteral(" · 等待回复 %1").arg(durationText((nowMs - askedMs_) / 1000));
+    if (nowMs < backOffUntilMs_) {
+        return QStringLiteral("第 %1 / %2 行 · 服务器要求放慢（HTTP 429），%3 后继续")
+            .arg(awaited_.empty() ? line_ : awaited_.front().first)
+            .arg(count_)
+            .arg(durationText((backOffUntilMs_ - nowMs + 999) / 1000));
     }
+    if (asked_ > 0 && nowMs - askedMs_ >= kLongWaitMs) {
+        const auto [line, since] = awaited_.empty() ? std::pair{line_, askedMs_} : awaited_.front();
+        return QStringLiteral("第 %1 / %2 行 · 等待回复 %3")
+            .arg(line)
+            .arg(count_)
+            .arg(durationText((nowMs - since) / 1000));
+    }
+    QString text = QStringLiteral("第 %1 / %2 行").arg(line_).arg(count_);
     const double speed = namesPerSecond();
     if (speed > 0) {
         text += QStringLiteral(" · 每秒 %1 个").arg(speed, 0, 'f', speed < 10 ? 1 : 0);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,8 +13,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTableView>
+#include <algorithm>
 
+#include "platform/app_paths.h"
 #include "platform/atomic_file.h"
 #include "platform/dialogs.h"
 #include "platform/settings.h"
@@ -23,6 +27,9 @@
 #include "scanner/name_list_file.h"
 #include "scanner/result_export.h"
 #include "scanner/result_list_model.h"
+#include "scanner/scan_jobs.h"
+#include "scanner/scan_journal.h"
+#include "scanner/scan_settings.h"
 #include "scanner/scanner_layout.h"
 #include "scanner/slot_table.h"
 
@@ -40,8 +47,15 @@ platform::FileDialogRequest nameListFileRequest(const QString& folder) {
 
 }  // namespace
 
+QString ScannerWindow::journalFolder() {
+    return platform::programPath(QStringLiteral("scanner"));
+}
+
 ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), dialogs_(dialogs), fetcher_(new HttpFetcher(this)) {
+    : QWidget(parent),
+      dialogs_(dialogs),
+      fetcher_(new HttpFetcher(this)),
+      journal_(std::make_unique<ScanJournal>(journalFolder())) {
     setWindowTitle(QStringLiteral("域名批量扫描-Quillgate"));
     // The captions were laid out for a 12-pixel font; a larger one would not fit the small boxes.
     QFont small = font();
@@ -88,6 +102,7 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
     connect(addButton(QStringLiteral("cancelTlds"), QStringLiteral("取消"), {370, 182, 80, 24}),
             &QPushButton::clicked, this, [this] { boxes_.setTicked(kFirstTldSlot, kLastTldSlot, false); });
 
+    createQueryControls();
     createResultList();
 
     connect(addButton(QStringLiteral("start"), QStringLiteral("开始"), {}), &QPushButton::clicked, this,
@@ -108,7 +123,7 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
         progress_.asking(line, clock_.elapsed());
         if (!statusUpdate_.isActive()) {
             status_->setText(progress_.text(clock_.elapsed()));
-            statusUpdate_.start();
+            statusUpdate_.start(250);
         }
     });
     connect(scan_, &ScanLoop::rowsFound, this, [this](const QList<ScanRow>& rows) {
@@ -117,7 +132,21 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
             rowBatch_.start();
         }
     });
+    connect(scan_, &ScanLoop::rowsFound, this,
+            [this](const QList<ScanRow>& rows) { journal_->addRows(rows); });
+    connect(scan_, &ScanLoop::answeredUpTo, this, [this](int line) {
+        progress_.answeredUpTo(line);
+        journal_->answeredUpTo(line);
+    });
+    connect(scan_, &ScanLoop::backingOff, this, [this](const QString&, qint64 waitMs) {
+        progress_.backingOff(waitMs, clock_.elapsed());
+        status_->setText(progress_.text(clock_.elapsed()));
+    });
     connect(scan_, &ScanLoop::ended, this, &ScannerWindow::onScanEnded);
+    // The record that survives a crash is written at most once a second: a scan asks hundreds of names
+    // in that time.
+    journalCommit_.setInterval(1000);
+    connect(&journalCommit_, &QTimer::timeout, this, [this] { journal_->commit(); });
     clock_.start();
     // The status line follows the scan at most a few times a second: once per name would cost the scan its
     // speed.
@@ -127,7 +156,7 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
     connect(&statusUpdate_, &QTimer::timeout, this, [this] {
         status_->setText(progress_.text(clock_.elapsed()));
         if (control_.isRunning()) {
-            statusUpdate_.start();
+            statusUpdate_.start(250);
         }
     });
 
@@ -135,6 +164,63 @@ ScannerWindow::ScannerWindow(platform::Dialogs& dialogs, QWidget* parent)
 }
 
 ScannerWindow::~ScannerWindow() = default;
+
+void ScannerWindow::createQueryControls() {
+    const ScanSettings settings = ScanSettings::load();
+    parallelSet_ = settings.parallel > 0;
+    auto* methodLabel = new QLabel(QStringLiteral("查询方式"), this);
+    methodLabel->setGeometry(201, 156, 50, 22);
+    method_ = new QComboBox(this);
+    method_->setObjectName(QStringLiteral("queryMethod"));
+    method_->addItem(QStringLiteral("注册商网页"));
+    method_->addItem(QStringLiteral("RDAP"));
+    method_->setCurrentIndex(settings.method == QueryMethod::Rdap ? 1 : 0);
+    method_->setGeometry(251, 156, 92, 22);
+    auto* parallelLabel = new QLabel(QStringLiteral("同时"), this);
+    parallelLabel->setGeometry(349, 156, 26, 22);
+    parallel_ = new QSpinBox(this);
+    parallel_->setObjectName(QStringLiteral("parallel"));
+    parallel_->setRange(1, 16);
+    parallel_->setValue(settings.effectiveParallel());
+    parallel_->setToolTip(QStringLiteral("同时发出的请求数"));
+    parallel_->setGeometry(375, 156, 44, 22);
+    auto* perSecondLabel = new QLabel(QStringLiteral("每秒"), this);
+    perSecondLabel->setGeometry(425, 156, 26, 22);
+    perSecond_ = new QSpinBox(this);
+    perSecond_->setObjectName(QStringLiteral("perSecond"));
+    perSecond_->setRange(0, 1000);
+    perSecond_->setSpecialValueText(QStringLiteral("不限"));
+    perSecond_->setValue(settings.perSecond);
+    perSecond_->setToolTip(QStringLiteral("每个服务器每秒最多的请求数（0 为不限）"));
+    perSecond_->setGeometry(451, 156, 56, 22);
+
+    connect(method_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!parallelSet_) {
+            // Each way has its own number until the user picks one.
+            ScanSettings defaults;
+            defaults.method = method_->currentIndex() == 1 ? QueryMethod::Rdap : QueryMethod::Page;
+            const QSignalBlocker quiet(parallel_);
+            parallel_->setValue(defaults.effectiveParallel());
+        }
+        saveQuerySettings();
+    });
+    connect(parallel_, &QSpinBox::valueChanged, this, [this] {
+        parallelSet_ = true;
+        saveQuerySettings();
+    });
+    connect(perSecond_, &QSpinBox::valueChanged, this, &ScannerWindow::saveQuerySettings);
+}
+
+void ScannerWindow::saveQuerySettings() {
+    // The paths are the file's own: only what the window shows is changed.
+    ScanSettings settings = ScanSettings::load();
+    settings.method = method_->currentIndex() == 1 ? QueryMethod::Rdap : QueryMethod::Page;
+    settings.parallel = parallelSet_ ? parallel_->value() : 0;
+    settings.perSecond = perSecond_->value();
+    if (const platform::FileWriteResult saved = settings.save(); !saved) {
+        status_->setText(QStringLiteral("无法保存设置：%1").arg(saved.reason));
+    }
+}
 
 QPushButton* ScannerWindow::addButton(const QString& objectName, const QString& caption,
                                       const QRect& geometry) {
@@ -294,23 +380,72 @@ void ScannerWindow::showPendingRows() {
 void ScannerWindow::startScan() {
     if (control_.isRunning()) {
         scan_->start({});  // sets the state: a pause or stop not yet taken effect is taken back
+        scan_->stateChanged();
         return;
     }
-    const ScanInput input{platform::ScannerSettings::load().registrarHost,
-                          boxes_.tickedCaptions(kFirstTldSlot, kLastTldSlot), nameList_->content()};
+    const ScanSettings settings = ScanSettings::load();
+    ScanInput input{platform::ScannerSettings::load().registrarHost,
+                    boxes_.tickedCaptions(kFirstTldSlot, kLastTldSlot), nameList_->content()};
+    input.method = method_->currentIndex() == 1 ? QueryMethod::Rdap : QueryMethod::Page;
+    input.parallel = parallel_->value();
+    input.perSecond = perSecond_->value();
+    QString note;
+    if (input.method == QueryMethod::Rdap) {
+        QString error;
+        std::optional<RdapBootstrap> bootstrap = RdapBootstrap::load(settings.rdapBootstrap, &error);
+        if (!bootstrap) {
+            platform::showMessage(dialogs_, this, QStringLiteral("RDAP 服务器列表无法使用：%1").arg(error),
+                                  QStringLiteral("RDAP"), platform::MessageButtons::Ok,
+                                  platform::MessageIcon::Warning);
+            return;
+        }
+        input.rdap = std::move(*bootstrap);
+        const QStringList missing = tldsWithoutRdapServer(input.tickedTlds, input.rdap);
+        if (!input.tickedTlds.isEmpty() && missing.size() == input.tickedTlds.size()) {
+            platform::showMessage(
+                dialogs_, this, QStringLiteral("所选的后缀都没有 RDAP 服务器：%1").arg(missing.join(u' ')),
+                QStringLiteral("RDAP"), platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+            return;
+        }
+        if (!missing.isEmpty()) {
+            note = QStringLiteral("没有 RDAP 服务器，跳过：%1").arg(missing.join(u' '));
+        }
+    }
+    fetcher_->setExtraCaFile(settings.rdapCaFile);
     // A list that ends with a line break has no name after it: that empty last line is not counted.
     qsizetype lines = input.names.lineCount();
     if (lines > 0 && input.names.line(lines - 1).isEmpty()) {
         --lines;
     }
+    // A scan that goes on where it paused (or where a crash cut it off) keeps its record; any other
+    // begins a new one.
+    if (!journal_->isActive() || control_.resumeIndex() <= 1) {
+        if (const platform::FileWriteResult begun =
+                journal_->begin(input.names.text(), input.tickedTlds, input.method, static_cast<int>(lines));
+            !begun) {
+            note = QStringLiteral("扫描记录无法写入（%1），崩溃后不能继续").arg(begun.reason);
+        }
+    }
     progress_.begin(control_.resumeIndex(), static_cast<int>(lines), clock_.elapsed());
-    status_->setText(progress_.text(clock_.elapsed()));
+    status_->setText(note.isEmpty() ? progress_.text(clock_.elapsed()) : note);
+    if (!note.isEmpty()) {
+        // The note stays a few seconds before the progress takes the line over.
+        statusUpdate_.start(3000);
+    }
+    journalCommit_.start();
     scan_->start(input);
 }
 
 void ScannerWindow::onScanEnded(ScanEnd how) {
     statusUpdate_.stop();
+    statusUpdate_.setInterval(250);
     showPendingRows();
+    journalCommit_.stop();
+    if (how == ScanEnd::Paused) {
+        journal_->commit();  // a crash while paused goes on from the pause
+    } else {
+        journal_->discard();
+    }
     progress_.end(how, control_.resumeIndex(), clock_.elapsed());
     QString text = progress_.endText(how, control_.resumeIndex(), clock_.elapsed());
     if (how == ScanEnd::Completed && results_->rowCount() > 0) {
@@ -321,10 +456,47 @@ void ScannerWindow::onScanEnded(ScanEnd how) {
 
 void ScannerWindow::pauseScan() {
     control_.pause();
+    scan_->stateChanged();
 }
 
 void ScannerWindow::stopScan() {
     control_.stop();
+    scan_->stateChanged();
+}
+
+void ScannerWindow::offerToResume() {
+    std::optional<SavedScan> saved = ScanJournal::read(journalFolder());
+    if (!saved || control_.isRunning()) {
+        return;
+    }
+    const int line = std::clamp(saved->answeredUpTo + 1, 1, std::max(saved->lineCount, 1));
+    if (saved->answeredUpTo >= saved->lineCount ||
+        platform::showMessage(
+            dialogs_, this,
+            QStringLiteral("上次扫描在第 %1 / %2 行中断，是否继续？").arg(line).arg(saved->lineCount),
+            QStringLiteral("继续扫描"), platform::MessageButtons::YesNo,
+            platform::MessageIcon::Question) != platform::MessageAnswer::Yes) {
+        journal_->discard();
+        return;
+    }
+    nameList_->setText(saved->namesText);
+    boxes_.setTicked(kFirstTldSlot, kLastTldSlot, false);
+    for (int slot = kFirstTldSlot; slot <= kLastTldSlot; ++slot) {
+        if (saved->tlds.contains(boxes_.box(slot)->text())) {
+            boxes_.box(slot)->setChecked(true);
+        }
+    }
+    {
+        const QSignalBlocker quiet(method_);  // the scan's own way, not a new setting
+        method_->setCurrentIndex(saved->method == QueryMethod::Rdap ? 1 : 0);
+    }
+    clearResults();
+    results_->addRows(saved->rows);
+    if (!journal_->resume(*saved)) {
+        status_->setText(QStringLiteral("扫描记录无法写入，崩溃后不能继续"));
+    }
+    control_.interruptAt(line);
+    startScan();
 }
 
 QList<ScanRow> ScannerWindow::selectedRows() const {
@@ -397,8 +569,10 @@ void ScannerWindow::exportNames() {
 }
 
 void ScannerWindow::closeEvent(QCloseEvent* event) {
-    // A scan waiting for the registrar ends at once, so that the program can end.
+    // A scan waiting for the registrar ends at once, so that the program can end; closed on purpose, it
+    // leaves no record to go on from (a paused one neither).
     scan_->interrupt();
+    journal_->discard();
     QWidget::closeEvent(event);
 }
 

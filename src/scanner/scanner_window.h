@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 #include "scanner/check_box_table.h"
 #include "scanner/scan_control.h"
@@ -12,7 +13,9 @@
 #include "scanner/scan_runner.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
+class QSpinBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -26,6 +29,7 @@ namespace qg::scanner {
 class HttpFetcher;
 class NameListEdit;
 class ResultListModel;
+class ScanJournal;
 
 // The domain scanner's window: character, length and top-level-domain boxes, the name list, the result
 // list, and the buttons that generate, scan, import and export. The scan runs on the window's event loop
@@ -49,6 +53,15 @@ public:
     QAction* copyRowsAction() const { return copyRows_; }
     QAction* copyDomainsAction() const { return copyDomains_; }
     QAction* exportResultsAction() const { return exportResults_; }
+    QComboBox* queryMethodBox() const { return method_; }
+    QSpinBox* parallelBox() const { return parallel_; }
+    QSpinBox* perSecondBox() const { return perSecond_; }
+
+    // At start-up: when a scan was cut off by a crash, asks whether to go on with it and, if so, restores
+    // its list, boxes and rows and goes on from the first line without its answer.
+    void offerToResume();
+    // Where the record of a running scan is kept.
+    static QString journalFolder();
 
 public slots:
     void generateNames();
@@ -75,6 +88,8 @@ private:
     QPushButton* addButton(const QString& objectName, const QString& caption, const QRect& geometry);
     void createBoxes();
     void createResultList();
+    void createQueryControls();
+    void saveQuerySettings();
     void showPendingRows();
     void placeControls();
     void onScanEnded(ScanEnd how);
@@ -101,6 +116,12 @@ private:
     QList<ScanRow> pendingRows_;
     QTimer rowBatch_;
     QString lastFolder_;
+    QComboBox* method_ = nullptr;
+    QSpinBox* parallel_ = nullptr;
+    QSpinBox* perSecond_ = nullptr;
+    bool parallelSet_ = false;  // the user chose a number of requests at once
+    std::unique_ptr<ScanJournal> journal_;
+    QTimer journalCommit_;
 };
 
 }  // namespace qg::scanner

@@ -1,13 +1,23 @@
 // The real domain-scanner program: started as a user starts it, driven with the mouse on the X display,
-// and closed from its title bar while a scan waits for a registrar that never answers.
+// and closed from its title bar while a scan waits for a registrar that never answers; killed in the
+// middle of a scan, after which the scan goes on where its record ends.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QProcess>
 #include <QThread>
 
 #include "local_http_server.h"
+#include "scanned_registrar.h"
+#include "scanner/name_list_edit.h"
+#include "scanner/result_export.h"
+#include "scanner/result_list_model.h"
+#include "scanner/scan_journal.h"
+#include "scanner/scanner_window.h"
+#include "scripted_dialogs.h"
 #include "temp_home.h"
+#include "wait_for.h"
 #include "x11_windows.h"
 
 // Xlib's macros clash with Qt's names: it comes after every Qt header.
@@ -91,6 +101,84 @@ TEST(ScannerProgramTest, ClosingTheWindowDuringAScanEndsTheProgramWithCodeZero) 
     ASSERT_TRUE(program.waitForFinished(15000)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// kill -9 in the middle of a scan of four requests at once; the next start goes on from the record the
+// program left, and the CSV of the results holds every name exactly once.
+TEST(ScannerProgramTest, AScanKilledInTheMiddleGoesOnAndListsEveryNameOnce) {
+    qg::testing::TempHome home;
+    LocalHttpServer registrar;
+    ASSERT_TRUE(registrar.start());
+    registrar.setFallback([](const RecordedRequest& request) {
+        HttpReply reply = qg::testing::registrarPage(qg::testing::askedName(request.target));
+        reply.delayMs = 3;
+        return reply;
+    });
+    home.setSetting(QStringLiteral("domain-scanner.conf"), QStringLiteral("registrar/host"),
+                    registrar.hostAndPort());
+    home.setSetting(QStringLiteral("domain-scanner.conf"), QStringLiteral("query/parallel"),
+                    QStringLiteral("4"));
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(DOMAIN_SCANNER_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const unsigned long window = qg::testing::waitForWindow(QStringLiteral("域名批量扫描-Quillgate"), 30000);
+    ASSERT_NE(window, 0UL);
+    ASSERT_TRUE(waitUntilViewable(window, 30000));
+    click(window, 20 + 32, 182 + 12);   // character "全选": 37 characters
+    click(window, 120 + 8, 271 + 8);    // "2位": 1,369 names
+    click(window, 201 + 8, 12 + 10);    // "com"
+    click(window, 20 + 32, 216 + 12);   // "生成域名"
+    click(window, 224 + 32, 416 + 12);  // "开始"
+
+    const QString folder = home.dataHome() + QStringLiteral("/quillgate/scanner");
+    ASSERT_TRUE(qg::testing::waitFor(
+        [&folder] {
+            const std::optional<qg::scanner::SavedScan> saved = qg::scanner::ScanJournal::read(folder);
+            return saved && saved->answeredUpTo > 0;
+        },
+        30000))
+        << "the scan left no record";
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(15000));
+    const std::optional<qg::scanner::SavedScan> saved = qg::scanner::ScanJournal::read(folder);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->lineCount, 37 * 37);
+    ASSERT_LT(saved->answeredUpTo, 37 * 37) << "the scan ended before it was killed";
+    const qsizetype askedBefore = registrar.requests().size();
+
+    qg::testing::ScriptedDialogs dialogs;
+    dialogs.messageAnswers.enqueue(qg::platform::MessageAnswer::Yes);
+    qg::scanner::ScannerWindow resumed(dialogs);
+    resumed.offerToResume();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first().text,
+              QStringLiteral("上次扫描在第 %1 / 1369 行中断，是否继续？").arg(saved->answeredUpTo + 1));
+    ASSERT_TRUE(qg::testing::waitFor([&resumed] { return !resumed.scanControl().isRunning(); }, 120000));
+    // Asked again: at most the names that were under way or answered after the last record.
+    EXPECT_LE(registrar.requests().size() - askedBefore, 37 * 37 - saved->answeredUpTo + 16 * 4);
+
+    const QList<QByteArray> lines = qg::scanner::rowsAsCsv(resumed.results()->rows()).split('\n');
+    QHash<QString, int> times;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> cells = lines.at(i).trimmed().split(',');
+        if (cells.size() >= 2) {
+            ++times[QString::fromUtf8(cells.at(1))];
+        }
+    }
+    const QString characters = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz-");
+    int once = 0;
+    for (const QChar first : characters) {
+        for (const QChar second : characters) {
+            const QString domain = QString(first) + second + QStringLiteral(".com");
+            EXPECT_EQ(times.value(domain), 1) << domain.toStdString();
+            once += times.value(domain) == 1 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(once, 37 * 37);
+    EXPECT_EQ(times.size(), 37 * 37);
+    EXPECT_FALSE(qg::scanner::ScanJournal::read(folder)) << "a finished scan leaves no record";
 }
 
 }  // namespace

@@ -133,11 +133,36 @@ TEST(ScanProgressTest, ALongWaitShowsTheLineAndHowLongItWaited) {
     progress.begin(1, 100, 0);
     for (int line = 1; line <= 10; ++line) {
         progress.asking(line, (line - 1) * 100);
+        progress.answeredUpTo(line - 1);  // one at a time: the line before has its answer
     }
     EXPECT_EQ(progress.text(1'000), QStringLiteral("第 10 / 100 行 · 每秒 10 个 · 剩余约 0:10"));
     EXPECT_EQ(progress.text(900 + 65'000), QStringLiteral("第 10 / 100 行 · 等待回复 1:05"));
     progress.asking(11, 900 + 65'000);
+    progress.answeredUpTo(10);
     EXPECT_FALSE(progress.text(900 + 65'100).contains(QStringLiteral("等待")));
+
+    // Several at once: the wait is that of the first line still without its answer, however many after
+    // it were asked.
+    for (int line = 12; line <= 14; ++line) {
+        progress.asking(line, 66'000 + line * 10);
+    }
+    progress.answeredUpTo(10);
+    EXPECT_EQ(progress.text(66'140 + 3'000), QStringLiteral("第 11 / 100 行 · 等待回复 0:03"));
+    progress.answeredUpTo(12);
+    EXPECT_EQ(progress.text(66'140 + 3'000), QStringLiteral("第 13 / 100 行 · 等待回复 0:03"));
+}
+
+// A server that asked to slow down: the line says for how long, then goes back to the progress.
+TEST(ScanProgressTest, ABackOffShowsHowLongTheScanWaits) {
+    ScanProgress progress;
+    progress.begin(1, 20, 0);
+    progress.asking(1, 0);
+    progress.backingOff(5'000, 100);
+    EXPECT_EQ(progress.text(200), QStringLiteral("第 1 / 20 行 · 服务器要求放慢（HTTP 429），0:05 后继续"));
+    EXPECT_EQ(progress.text(4'200), QStringLiteral("第 1 / 20 行 · 服务器要求放慢（HTTP 429），0:01 后继续"));
+    progress.answeredUpTo(1);
+    progress.asking(2, 5'100);
+    EXPECT_TRUE(progress.text(5'200).startsWith(QStringLiteral("第 2 / 20 行 · 每秒")));
 }
 
 // 暂停 then 开始 goes on with the same scan: its closing line counts every name and all its time.
