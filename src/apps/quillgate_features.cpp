@@ -161,13 +161,15 @@ QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::Favor
     findInPage_ = std::make_unique<page_commands::FindInPage>(context.pages, *context.footBar);
     shell::addWindowKeys(context.window, shell::browserKeys(shell::BrowserCommand::FindInPage),
                          [find = findInPage_.get()] { find->open(); });
-    moduleRunner_ = std::make_unique<modules::ModuleRunnerFeature>(
-        context, currentModule_, window.rightBrowser(),
-        [&window] { return window.isSplitView() && window.isVisible() && !window.isMinimized(); });
+    const auto rightPaneShown = [&window] {
+        return window.isSplitView() && window.isVisible() && !window.isMinimized();
+    };
+    moduleRunner_ = std::make_unique<modules::ModuleRunnerFeature>(context, currentModule_,
+                                                                   window.rightBrowser(), rightPaneShown);
     const Launchers chosen = launchers != nullptr ? *launchers : Launchers{};
     makePageCommands(chosen);
     makeMenus(chosen);
-    moduleManager_ = std::make_unique<modules::ModuleManagerFeature>(context, currentModule_);
+    moduleManager_ = std::make_unique<modules::ModuleManagerFeature>(context, currentModule_, rightPaneShown);
     siteAccounts_ = std::make_unique<accounts::SiteAccountsFeature>(
         context, [&window](const QString& url, QWebEngineProfile* profile) {
             return profile != nullptr ? window.tabs().openInNewTab(url, profile) != nullptr

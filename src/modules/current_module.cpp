@@ -8,8 +8,9 @@ FormModule CurrentModule::module() const {
     return parseModuleText(text_);
 }
 
-void CurrentModule::setText(const QString& text) {
+void CurrentModule::setText(const QString& text, const QString& name) {
     amendText(text);
+    name_ = text.isEmpty() ? QString() : name;
     ++replacements_;
 }
 
@@ -21,7 +22,7 @@ void CurrentModule::amendText(const QString& text) {
 }
 
 void CurrentModule::setModule(const FormModule& module) {
-    setText(buildModuleText(module));
+    setText(buildModuleText(module), module.name);
 }
 
 }  // namespace qg::modules

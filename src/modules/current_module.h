@@ -30,20 +30,24 @@ public:
     // The module the text describes, without a name (the text does not hold one).
     FormModule module() const;
 
-    // Makes text the current module; the empty text leaves no module. Each call counts as a module made
-    // current, which sends the runner back to the first step.
-    void setText(const QString& text);
+    // The module's name (its file's base name) where known: the text does not hold it.
+    const QString& name() const { return name_; }
+
+    // Makes text the current module, named name; the empty text leaves no module. Each call counts as a
+    // module made current, which sends the runner back to the first step.
+    void setText(const QString& text, const QString& name = {});
     // Changes the text of the module in place (the runner storing what it cleaned): no module is made
     // current, so the runner keeps its place.
     void amendText(const QString& text);
     // How often a module was made current; the runner compares it to notice a new one.
     quint64 replacements() const { return replacements_; }
-    // Makes the text of module the current module.
+    // Makes the text of module the current module, under its name.
     void setModule(const FormModule& module);
     void clear() { setText(QString()); }
 
 private:
     QString text_;
+    QString name_;
     QStringList header_;
     QStringList fields_;
     quint64 replacements_ = 0;

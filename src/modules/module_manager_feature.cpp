@@ -5,18 +5,20 @@
 #include "modules/module_file.h"
 #include "modules/module_manager_window.h"
 #include "modules/module_saving.h"
+#include "modules/page_recording.h"
 #include "platform/app_paths.h"
 #include "shell/shell_context.h"
 
 namespace qg::modules {
 
 ModuleManagerFeature::ModuleManagerFeature(const shell::ShellContext& context, CurrentModule& current,
-                                           QObject* parent)
+                                           std::function<bool()> rightPaneShown, QObject* parent)
     : QObject(parent),
       dialogs_(context.dialogs),
       owner_(context.window),
       current_(current),
-      state_(platform::programPath(QStringLiteral("Data/modules.ini"))) {
+      state_(platform::programPath(QStringLiteral("Data/modules.ini"))),
+      recording_(std::make_unique<PageRecording>(context.pages, std::move(rightPaneShown))) {
     // The module used last comes back; one whose file has gone since leaves no module, as at a first start.
     if (const QString last = state_.lastModule(); !last.isEmpty() && current_.isEmpty()) {
         loadModule(last, current_);
@@ -36,7 +38,8 @@ ModuleManagerWindow* ModuleManagerFeature::window() const {
 
 void ModuleManagerFeature::open() {
     if (window_ == nullptr) {
-        window_ = new ModuleManagerWindow(current_, dialogs_, moduleFolder(), owner_, &state_);
+        window_ =
+            new ModuleManagerWindow(current_, dialogs_, moduleFolder(), owner_, &state_, recording_.get());
     }
     if (!window_->isVisible()) {
         window_->clearView();

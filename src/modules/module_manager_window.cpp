@@ -15,6 +15,7 @@
 
 #include "modules/module_file.h"
 #include "modules/module_saving.h"
+#include "modules/page_recording.h"
 #include "modules/step_rows.h"
 
 namespace qg::modules {
@@ -31,12 +32,13 @@ constexpr int kRowIdRole = Qt::UserRole + 1;
 }  // namespace
 
 ModuleManagerWindow::ModuleManagerWindow(CurrentModule& current, platform::Dialogs& dialogs, QString folder,
-                                         QWidget* owner, ModuleState* state)
+                                         QWidget* owner, ModuleState* state, PageRecording* recording)
     : QWidget(owner, Qt::Window),
       current_(current),
       dialogs_(dialogs),
       folder_(std::move(folder)),
-      state_(state) {
+      state_(state),
+      recording_(recording) {
     setWindowTitle(QStringLiteral("模块管理"));
     // Never smaller than its first size; larger when the user wants to see long steps.
     setMinimumSize(kWidth, kHeight);
@@ -53,8 +55,8 @@ ModuleManagerWindow::ModuleManagerWindow(CurrentModule& current, platform::Dialo
         modes_->addButton(radio, choice);
         modeRow->addWidget(radio);
     }
-    // Fully automatic runs are not offered; a loaded module may still show it.
-    modes_->button(2)->setEnabled(false);
+    modes_->button(2)->setToolTip(QStringLiteral(
+        "F8 对数据表 Module/模块名称.csv 的每一行运行一次：步骤的值里用 {{列名}} 引用该行的值"));
 
     steps_ = new QTreeWidget(this);
     steps_->setObjectName(QStringLiteral("stepList"));
@@ -81,6 +83,12 @@ ModuleManagerWindow::ModuleManagerWindow(CurrentModule& current, platform::Dialo
     auto* add = button(QStringLiteral("添加"), this);
     auto* modify = button(QStringLiteral("修改"), this);
     auto* remove = button(QStringLiteral("删除"), this);
+    record_ = button(QStringLiteral("录制"), this);
+    record_->setObjectName(QStringLiteral("recordButton"));
+    record_->setCheckable(true);
+    record_->setEnabled(recording_ != nullptr);
+    record_->setToolTip(
+        QStringLiteral("按下后，在右侧浏览器中的填写、选择、勾选和点击都成为步骤；再按一次停止"));
     auto* save = button(QStringLiteral("保存模块"), this);
     auto* load = button(QStringLiteral("载入模块"), this);
     auto* ok = button(QStringLiteral("确定"), this);
@@ -95,6 +103,8 @@ ModuleManagerWindow::ModuleManagerWindow(CurrentModule& current, platform::Dialo
     stepButtons->addWidget(add);
     stepButtons->addWidget(modify);
     stepButtons->addWidget(remove);
+    stepButtons->addSpacing(12);
+    stepButtons->addWidget(record_);
     stepButtons->addStretch();
     auto* stepRow = new QHBoxLayout;
     stepRow->addWidget(steps_, 1);
@@ -125,6 +135,12 @@ ModuleManagerWindow::ModuleManagerWindow(CurrentModule& current, platform::Dialo
     connect(load, &QPushButton::clicked, this, &ModuleManagerWindow::loadModule);
     connect(ok, &QPushButton::clicked, this, &ModuleManagerWindow::accept);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(record_, &QPushButton::clicked, this, &ModuleManagerWindow::setRecording);
+    if (recording_ != nullptr) {
+        connect(recording_, &PageRecording::recorded, this, &ModuleManagerWindow::applyRecorded);
+        connect(recording_, &PageRecording::pageChanged, this,
+                [this] { pageStart_ = steps_->topLevelItemCount(); });
+    }
 
     clearView();
 }
@@ -165,6 +181,7 @@ void ModuleManagerWindow::closeEvent(QCloseEvent* event) {
     if (editor_ != nullptr) {
         editor_->close();  // a step it would confirm later would have nowhere to go
     }
+    setRecording(false);
     if (state_ != nullptr) {
         state_->setManagerSize(size());
     }
@@ -253,6 +270,51 @@ void ModuleManagerWindow::accept() {
     // A refused module stays in the window, so that the user can mend the field the message names.
     if (saveModule()) {
         close();
+    }
+}
+
+void ModuleManagerWindow::setRecording(bool on) {
+    if (recording_ == nullptr || on == recording_->isRecording()) {
+        record_->setChecked(recording_ != nullptr && recording_->isRecording());
+        return;
+    }
+    if (on) {
+        if (const QString refused = recording_->start(); !refused.isEmpty()) {
+            record_->setChecked(false);
+            platform::showMessage(dialogs_, this, refused, QStringLiteral("录制"),
+                                  platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+            return;
+        }
+        pageStart_ = steps_->topLevelItemCount();
+    } else {
+        recording_->stop();
+    }
+    record_->setChecked(on);
+    record_->setText(on ? QStringLiteral("停止录制") : QStringLiteral("录制"));
+}
+
+bool ModuleManagerWindow::isRecording() const {
+    return recording_ != nullptr && recording_->isRecording();
+}
+
+void ModuleManagerWindow::applyRecorded(const RecordedAction& action) {
+    // Rows the user deleted meanwhile may have taken the page's first rows with them.
+    pageStart_ = qMin<qsizetype>(pageStart_, steps_->topLevelItemCount());
+    const StepListChange change = recordedChange(viewedModule().steps, pageStart_, action);
+    switch (change.kind) {
+        case StepListChange::Kind::Append:
+            appendRow(change.step);
+            steps_->scrollToItem(steps_->topLevelItem(steps_->topLevelItemCount() - 1));
+            break;
+        case StepListChange::Kind::Replace:
+            fillRow(steps_->topLevelItem(static_cast<int>(change.index)), change.step);
+            break;
+        case StepListChange::Kind::Remove:
+            std::unique_ptr<QTreeWidgetItem>(steps_->takeTopLevelItem(static_cast<int>(change.index)));
+            renumberRows();
+            break;
+        case StepListChange::Kind::None:
+            break;
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include <QDir>
 
+#include "common/gbk_text.h"
+#include "modules/module_file.h"
 #include "modules/module_text.h"
 #include "modules/posting_converter.h"
 #include "modules/runner_input.h"
+#include "platform/atomic_file.h"
 #include "platform/clipboard.h"
 
 namespace qg::modules {
@@ -39,6 +42,11 @@ ModuleRunner::ModuleRunner(const shell::ShellContext& context, CurrentModule& mo
 
 ModuleRunner::~ModuleRunner() {
     context_.hotKeys.setModuleKeyHandler(nullptr);
+    if (tableRun_ != nullptr && tableRun_->isRunning()) {
+        // The rows done so far are not lost with the window.
+        tableRun_->disconnect(this);
+        tableRunEnded();
+    }
 }
 
 void ModuleRunner::resetStepPointer() {
@@ -90,6 +98,10 @@ bool ModuleRunner::formReady() {
 }
 
 void ModuleRunner::runSteps() {
+    if (tableRun_ != nullptr && tableRun_->isRunning()) {
+        stopTableRun();  // whatever module is current now: the run owns the form until it ends
+        return;
+    }
     followModule();
     const QString mode = module_.mode();
     if (mode == QLatin1String("1")) {
@@ -100,8 +112,12 @@ void ModuleRunner::runSteps() {
         }
         return;
     }
+    if (mode == QLatin1String("3")) {
+        startTableRun();
+        return;
+    }
     if (mode != QLatin1String("2")) {
-        return;  // fully automatic and no mode do nothing
+        return;  // no mode does nothing
     }
     const qsizetype passes = module_.fieldCount() / ModuleStep::kFieldCount;
     const quint64 loadsAtStart = formLoads_;
@@ -266,6 +282,9 @@ void ModuleRunner::showStatus(const QString& text) {
 }
 
 void ModuleRunner::refillPrevious() {
+    if (tableRun_ != nullptr && tableRun_->isRunning()) {
+        return;  // the run owns the form until it ends
+    }
     followModule();
     if (!stepAvailableAt(stepPointer_ - ModuleStep::kFieldCount) || !formReady() || !pages_.hasSource()) {
         return;  // no step performed since the pointer went back to 1, or no page to act on
@@ -281,7 +300,97 @@ void ModuleRunner::refillPrevious() {
 }
 
 void ModuleRunner::convertAttachments() {
+    if (tableRun_ != nullptr && tableRun_->isRunning()) {
+        return;
+    }
     posting_->convertAttachments();
+}
+
+void ModuleRunner::stopTableRun() {
+    if (tableRun_ != nullptr && tableRun_->isRunning() && !tableRun_->stopRequested()) {
+        tableRun_->requestStop();
+        showStatus(QStringLiteral("第 %1 / %2 行完成后停止")
+                       .arg(tableRun_->currentRow())
+                       .arg(tableRun_->rowCount()));
+    }
+}
+
+void ModuleRunner::startTableRun() {
+    const auto refuse = [this](const QString& text) {
+        platform::showMessage(context_.dialogs, context_.window, text, QStringLiteral("全自动"),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+    };
+    const QString name = module_.name();
+    if (name.isEmpty()) {
+        refuse(QStringLiteral(
+            "全自动按模块名称找数据表（Module/模块名称.csv）：请先在模块管理中保存或载入模块。"));
+        return;
+    }
+    if (!pages_.hasForm()) {
+        refuse(QStringLiteral("请先在右侧浏览器打开要填写的网页：全自动每一行都从这个网址开始。"));
+        return;
+    }
+    if (!formReady()) {
+        return;
+    }
+    const QString tablePath = dataTablePath(moduleFolder(), name);
+    const std::optional<QByteArray> bytes = text::readFileBytes(tablePath);
+    if (!bytes) {
+        refuse(QStringLiteral("没有找到数据表：%1\n第一行写列名，步骤的值里用 {{列名}} 引用。")
+                   .arg(QDir::toNativeSeparators(tablePath)));
+        return;
+    }
+    TableParse parse = parseDataTable(decodeTableText(*bytes));
+    if (!parse.table) {
+        refuse(QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(tablePath), parse.error));
+        return;
+    }
+    if (parse.table->rows.isEmpty()) {
+        refuse(QStringLiteral("数据表只有列名，没有要填写的行：%1").arg(QDir::toNativeSeparators(tablePath)));
+        return;
+    }
+    const QList<ModuleStep> steps = module_.module().steps;
+    if (const QString problem = tableRunProblem(steps, *parse.table); !problem.isEmpty()) {
+        refuse(problem);
+        return;
+    }
+    shell::Page* form = context_.pages.rightPage();
+    endedRun_.reset();
+    tableRunModule_ = name;
+    tableRun_ = std::make_unique<TableRun>(*form, TableRunPlan{form->url(), steps, std::move(*parse.table)},
+                                           tools_.formShown);
+    connect(tableRun_.get(), &TableRun::rowStarted, this,
+            [this](int row, int count) { showStatus(QStringLiteral("第 %1 / %2 行").arg(row).arg(count)); });
+    connect(tableRun_.get(), &TableRun::finished, this, [this] {
+        tableRunEnded();
+        // Kept until the next run: it is still inside the signal that ended it.
+        endedRun_ = std::move(tableRun_);
+        emit tableRunChanged(false);
+    });
+    emit tableRunChanged(true);
+    tableRun_->start();
+}
+
+void ModuleRunner::tableRunEnded() {
+    const TableRun& run = *tableRun_;
+    int succeeded = 0;
+    for (const RowOutcome& outcome : run.outcomes()) {
+        succeeded += outcome.succeeded ? 1 : 0;
+    }
+    const int failed = static_cast<int>(run.outcomes().size()) - succeeded;
+    const QString resultPath = resultTablePath(moduleFolder(), tableRunModule_);
+    const platform::FileWriteResult written =
+        platform::writeFileAtomically(resultPath, resultTableBytes(run.table(), run.outcomes()));
+    QString text = run.outcomes().size() < run.rowCount()
+                       ? QStringLiteral("全自动已停止（%1）：运行了 %2 / %3 行，")
+                             .arg(run.stopReason())
+                             .arg(run.outcomes().size())
+                             .arg(run.rowCount())
+                       : QStringLiteral("全自动完成 %1 行：").arg(run.rowCount());
+    text += QStringLiteral("成功 %1 行，失败 %2 行").arg(succeeded).arg(failed);
+    text += written ? QStringLiteral("；结果见 %1").arg(QDir::toNativeSeparators(resultPath))
+                    : QStringLiteral("；结果文件没有写成（%1）").arg(written.reason);
+    showStatus(text);
 }
 
 void ModuleRunner::finished() {

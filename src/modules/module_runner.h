@@ -9,6 +9,7 @@
 #include "modules/current_module.h"
 #include "modules/form_pages.h"
 #include "modules/fragment_capture.h"
+#include "modules/table_run_loop.h"
 #include "shell/hot_key_dispatcher.h"
 #include "shell/shell_context.h"
 
@@ -61,6 +62,15 @@ public:
     void refillPrevious() override;
     void convertAttachments() override;
 
+    // The fully automatic run under way; nullptr when none is.
+    TableRun* tableRun() const { return tableRun_.get(); }
+    // Ends the fully automatic run once its current row has ended (Esc).
+    void stopTableRun();
+
+signals:
+    // A fully automatic run began or ended.
+    void tableRunChanged(bool running);
+
 private:
     // How a step ended: performed (the pointer moves on), or the run ends with the pointer where it is.
     enum class StepEnd { Performed, Stopped };
@@ -90,6 +100,10 @@ private:
     // Puts the content a fill found back on the clipboard once the page has taken the paste.
     void restoreClipboard(std::unique_ptr<QMimeData> saved, bool pasted);
     void finished();
+    // F8 in the fully automatic mode: checks the module, the form and the data table, then starts the run.
+    void startTableRun();
+    // Writes the result file and tells the counts.
+    void tableRunEnded();
 
     shell::ShellContext context_;
     CurrentModule& module_;
@@ -101,6 +115,9 @@ private:
     quint64 formLoads_ = 0;  // loads the right-hand browser began; a change during a step ends the run
     bool formLoading_ = false;
     quint64 moduleSeen_ = 0;  // the current module's replacements when the pointer last followed it
+    std::unique_ptr<TableRun> tableRun_;
+    std::unique_ptr<TableRun> endedRun_;
+    QString tableRunModule_;  // the name of the module the run is of
 };
 
 }  // namespace qg::modules

@@ -6,6 +6,7 @@
 #include "modules/current_module.h"
 #include "platform/clipboard.h"
 
+class QObject;
 class QWidget;
 
 namespace qg::shell {
@@ -38,6 +39,9 @@ private:
     // Declared in the order they are made; they go in reverse, the runner first.
     std::unique_ptr<shell::Page> fragmentPage_;
     std::unique_ptr<ModuleRunner> runner_;
+    // Takes Esc while a fully automatic run is under way, before the page (which would stop loading on
+    // it) or any other widget of the window gets it.
+    std::unique_ptr<QObject> stopKey_;
 };
 
 }  // namespace qg::modules

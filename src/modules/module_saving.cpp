@@ -30,9 +30,9 @@ std::optional<FormModule> loadModule(const QString& path, CurrentModule& current
     if (!text) {
         return std::nullopt;
     }
-    current.setText(*text);
+    current.setText(*text, moduleNameFromPath(path));
     FormModule module = current.module();
-    module.name = moduleNameFromPath(path);
+    module.name = current.name();
     return module;
 }
 

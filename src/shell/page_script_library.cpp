@@ -35,6 +35,7 @@ QList<PageScript> pageScripts() {
         {QStringLiteral("picker"), resourceText(QStringLiteral(":/quillgate/page_scripts/picker.js"))},
         {QStringLiteral("forms"), resourceText(QStringLiteral(":/quillgate/page_scripts/forms.js"))},
         {QStringLiteral("posting"), resourceText(QStringLiteral(":/quillgate/page_scripts/posting.js"))},
+        {QStringLiteral("recorder"), resourceText(QStringLiteral(":/quillgate/page_scripts/recorder.js"))},
     };
 }
 

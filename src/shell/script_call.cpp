@@ -27,6 +27,8 @@ QString scriptModuleName(ScriptModule module) {
             return QStringLiteral("posting");
         case ScriptModule::Accounts:
             return QStringLiteral("accounts");
+        case ScriptModule::Recorder:
+            return QStringLiteral("recorder");
     }
     return {};
 }

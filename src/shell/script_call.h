@@ -11,7 +11,7 @@
 namespace qg::shell {
 
 // The modules of the page script library, each filled by its own script file.
-enum class ScriptModule { Core, Hook, Forms, Picker, Posting, Accounts };
+enum class ScriptModule { Core, Hook, Forms, Picker, Posting, Accounts, Recorder };
 
 // The module's name in the page ("core", "hook", ...).
 QString scriptModuleName(ScriptModule module);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QToolBar>
@@ -12,10 +13,13 @@
 #include <memory>
 
 #include "common/gbk_text.h"
+#include "modules/module_file.h"
 #include "modules/module_text.h"
+#include "modules/table_run.h"
 #include "runner_test_support.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
+#include "test_files.h"
 
 namespace qg::modules::testing {
 namespace {
@@ -200,8 +204,6 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"SemiAfterACompleteRun", "2", {kClick, kSelect, kNoOperation}, 3, {}, 3, 22},
         RunCase{"SemiEmptyOperationStillCounts", "2", {kNoOperation, kSelect}, 0, kSelectLog, 0, 15},
         RunCase{"SemiModuleWithoutSteps", "2", {}, 0, {}, 0, 1},
-        RunCase{"FullyAutomaticDoesNothing", "3", {kClick}, 0, {}, 0, 1},
-        RunCase{"FullyAutomaticWithNoStepLeftSaysNothing", "3", {kClick}, 1, {}, 0, 8},
         RunCase{"NoModeDoesNothing", "", {kClick}, 0, {}, 0, 1}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
@@ -396,6 +398,99 @@ TEST_F(ModuleRunnerTest, WithoutAModuleOrARunnerTheKeysAnswerNoModule) {
     press(HotKey::F9);
     EXPECT_EQ(dialogs.messageTexts(), QStringList(3, QStringLiteral("没有模块！")));
     EXPECT_EQ(log.entries(), QStringList());
+}
+
+// ---- The fully automatic run over the module's data table -----------------------------------------------
+
+TEST_F(ModuleRunnerTest, FullyAutomaticRunsOverTheTableWithoutTheClipboardAndWritesTheResults) {
+    ASSERT_TRUE(QDir().mkpath(moduleFolder()));
+    qg::testing::putFileBytes(moduleFolder() + QStringLiteral("/发帖.csv"),
+                              text::toGbk(QStringLiteral("标题\n一\n二\n")));
+    form.answers.insert(QStringLiteral("forms.performSteps"), [this](const QJsonArray& arguments) {
+        log.add(QStringLiteral("perform ") + arguments.at(0).toArray().at(0).toArray().at(1).toString());
+        return shell::ScriptResult{shell::ScriptOutcome::Value, QVariantMap{{"missing", -1}}, {}};
+    });
+    module.setModule(FormModule{QStringLiteral("发帖"),
+                                QStringLiteral("3"),
+                                QStringLiteral("不支持"),
+                                {step("填写", "{{标题}}", "name", "title", "INPUT"), kClick}});
+    const auto pageLoads = [this] {
+        emit form.loadStarted();
+        emit form.loadFinished(true);
+        form.releaseAnswers();  // the steps' answer, if they were asked for
+    };
+    const QString results = QDir::toNativeSeparators(moduleFolder() + QStringLiteral("/发帖.result.csv"));
+
+    press(HotKey::F8);
+    ASSERT_NE(runner->tableRun(), nullptr);
+    pageLoads();
+    pageLoads();
+    EXPECT_EQ(status.texts.last(), QStringLiteral("第 2 / 2 行"));
+    press(HotKey::F8);  // stops once this row has ended
+    EXPECT_EQ(status.texts.last(), QStringLiteral("第 2 / 2 行完成后停止"));
+    pageLoads();
+    pageLoads();
+    EXPECT_EQ(log.entries(), (QStringList{"form load http://127.0.0.1/form.html", "perform 一",
+                                          "form load http://127.0.0.1/form.html", "perform 二"}));
+    EXPECT_EQ(status.texts.last(),
+              QStringLiteral("全自动完成 2 行：成功 2 行，失败 0 行；结果见 ") + results);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    const TableParse written = parseDataTable(decodeTableText(qg::testing::fileBytes(results)));
+    ASSERT_TRUE(written.table);
+    EXPECT_EQ(written.table->rows, (QList<QStringList>{{"1", "成功", "", "一"}, {"2", "成功", "", "二"}}));
+
+    // A second run, stopped during its first row.
+    log.clear();
+    press(HotKey::F8);
+    pageLoads();
+    press(HotKey::F8);
+    pageLoads();
+    EXPECT_EQ(status.texts.last(),
+              QStringLiteral("全自动已停止（已按要求停止）：运行了 1 / 2 行，成功 1 行，失败 0 "
+                             "行；结果见 ") +
+                  results);
+    EXPECT_EQ(log.entries(), (QStringList{"form load http://127.0.0.1/form.html", "perform 一"}));
+}
+
+TEST_F(ModuleRunnerTest, FullyAutomaticRefusesToStartWhatCannotRunAndSaysWhy) {
+    ASSERT_TRUE(QDir().mkpath(moduleFolder()));
+    const QString table = moduleFolder() + QStringLiteral("/m.csv");
+    const QString shown = QDir::toNativeSeparators(table);
+    const ModuleStep fillTitle = step("填写", "{{标题}}", "name", "title", "INPUT");
+    const struct {
+        const char* name;
+        QString moduleName;
+        const char* tableText;  // nullptr: no table file
+        bool formLoaded;
+        QString expected;
+    } cases[] = {
+        {"NoName",
+         {},
+         "标题\nx\n",
+         true,
+         "全自动按模块名称找数据表（Module/模块名称.csv）：请先在模块管理中保存或载入模块。"},
+        {"NoForm", "m", "标题\nx\n", false,
+         "请先在右侧浏览器打开要填写的网页：全自动每一行都从这个网址开始。"},
+        {"NoTable", "m", nullptr, true,
+         "没有找到数据表：" + shown + "\n第一行写列名，步骤的值里用 {{列名}} 引用。"},
+        {"OpenQuote", "m", "标题\n\"x\n", true, shown + "：数据表第2行的双引号没有配对"},
+        {"NoRows", "m", "标题\n", true, "数据表只有列名，没有要填写的行：" + shown},
+        {"UnknownColumn", "m", "名称\nx\n", true, "第1步的值引用了数据表中没有的列“标题”"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(table);
+        if (c.tableText != nullptr) {
+            qg::testing::putFileBytes(table, QByteArray(c.tableText));
+        }
+        form.currentUrl = c.formLoaded ? QUrl(QStringLiteral("http://127.0.0.1/form.html")) : QUrl();
+        module.setModule(FormModule{c.moduleName, QStringLiteral("3"), {}, {fillTitle, kClick}});
+        dialogs.messages.clear();
+        press(HotKey::F8);
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{c.expected});
+        EXPECT_EQ(runner->tableRun(), nullptr);
+        EXPECT_EQ(log.entries(), QStringList());
+    }
 }
 
 // ---- The semi-automatic fill's fragment -----------------------------------------------------------------

@@ -1,15 +1,23 @@
 // The module runner and posting mode in the real window: keys typed on the display (F8, F9, F10) fill,
 // click and select on a form in the right-hand browser, take texts from the page in the selected tab, and
 // turn the pictures of forum-shaped post pages into attachments.
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrlQuery>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <memory>
@@ -22,6 +30,7 @@
 #include "modules/module_runner.h"
 #include "modules/module_runner_feature.h"
 #include "modules/module_text.h"
+#include "modules/table_run.h"
 #include "platform/app_paths.h"
 #include "runner_pages.h"
 #include "shell/tab_manager.h"
@@ -363,6 +372,189 @@ TEST_F(RunnerWindowTest, AFillLeavesTheUsersClipboardAsItWas) {
     EXPECT_TRUE(pageShows(right(), "note.value", QStringLiteral("第二")));
     ASSERT_TRUE(waitFor([&] { return clipboard->mimeData()->hasImage(); }));
     EXPECT_EQ(clipboard->image().size(), QSize(3, 2));
+}
+
+// ---- Fully automatic: the module over the rows of its data table ------------------------------------------
+
+TEST_F(RunnerWindowTest, AFullyAutomaticRunPostsEveryRowInOrderAndEscStopsAfterTheCurrentRow) {
+    server.route("/table-form.html", LocalHttpServer::html(tableFormPage()));
+    server.route("/submit", LocalHttpServer::html("<html><body>已收到</body></html>"));
+    // The second run's form: its row 2 finds no text field, and its row 3's page comes late enough for
+    // Esc to arrive while the row runs.
+    int secondFormLoads = 0;
+    server.setFallback([&secondFormLoads](const qg::testing::RecordedRequest& request) {
+        if (request.path() != "/table-form-2.html") {
+            return qg::testing::HttpReply{404, "Not Found", {}, {}};
+        }
+        ++secondFormLoads;
+        qg::testing::HttpReply reply = LocalHttpServer::html(tableFormPage(secondFormLoads != 3));
+        reply.delayMs = secondFormLoads == 4 ? 2000 : 0;
+        return reply;
+    });
+    const QString folder = platform::programPath(QStringLiteral("Module"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString table = QStringLiteral("标题,类别\r\n");
+    for (int row = 1; row <= 20; ++row) {
+        table += QStringLiteral("\"商品%1号，“特价”,第二\"\"句\",%2\r\n").arg(row).arg(row % 3);
+    }
+    QFile file(folder + QStringLiteral("/批量发帖.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF" + table.toUtf8());
+    file.close();
+    features->currentModule().setModule(FormModule{
+        QStringLiteral("批量发帖"),
+        QStringLiteral("3"),
+        QStringLiteral("不支持"),
+        {step("填写", "{{标题}}", "name", "title", "INPUT"),
+         step("选择", "{{类别}}", "name", "kind", "SELECT"), step("选择", "", "name", "agree", "INPUT"),
+         step("填写", "备注：{{ 标题 }}", "name", "note", "TEXTAREA"),
+         step("点击", "", "id", "send", "INPUT")}});
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("用户的文字"));
+    loadRight("/table-form.html");
+    server.clearRequests();
+
+    type("F8");
+    ASSERT_TRUE(waitFor([&] { return statusText().startsWith(QStringLiteral("全自动完成")); }, 120000))
+        << statusText().toStdString();
+    const QString results = folder + QStringLiteral("/批量发帖.result.csv");
+    EXPECT_EQ(statusText(), QStringLiteral("全自动完成 20 行：成功 20 行，失败 0 行；结果见 ") +
+                                QDir::toNativeSeparators(results));
+    QStringList posted;
+    for (const qg::testing::RecordedRequest& request : server.requests()) {
+        if (request.method == "POST") {
+            const QUrlQuery query(QString::fromLatin1(request.body).replace(u'+', u' '));
+            posted << query.queryItemValue("title", QUrl::FullyDecoded) + u'|' +
+                          query.queryItemValue("kind", QUrl::FullyDecoded) + u'|' +
+                          query.queryItemValue("agree", QUrl::FullyDecoded) + u'|' +
+                          query.queryItemValue("note", QUrl::FullyDecoded);
+        }
+    }
+    QStringList expected;
+    for (int row = 1; row <= 20; ++row) {
+        const QString title = QStringLiteral("商品%1号，“特价”,第二\"句").arg(row);
+        expected << title + u'|' + QString(QChar(u'a' + row % 3)) + QStringLiteral("|yes|备注：") + title;
+    }
+    EXPECT_EQ(posted, expected);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("用户的文字"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // Five rows in GBK; row 2 fails, Esc during row 3 ends the run once row 3 is done.
+    QFile gbk(folder + QStringLiteral("/批量发帖.csv"));
+    ASSERT_TRUE(gbk.open(QIODevice::WriteOnly));
+    gbk.write(text::toGbk(QStringLiteral("标题,类别\n甲一,0\n乙二,1\n丙三,2\n丁四,0\n戊五,1\n")));
+    gbk.close();
+    loadRight("/table-form-2.html");
+    server.clearRequests();
+    window->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+    type("F8");
+    ASSERT_TRUE(waitFor([&] { return statusText() == QStringLiteral("第 3 / 5 行"); }));
+    ASSERT_TRUE(qg::testing::xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitFor([&] { return statusText().startsWith(QStringLiteral("全自动已停止")); }))
+        << statusText().toStdString();
+    EXPECT_EQ(statusText(), QStringLiteral("全自动已停止（已按要求停止）：运行了 3 / 5 行，成功 2 行，失败 1 "
+                                           "行；结果见 ") +
+                                QDir::toNativeSeparators(results));
+    QFile written(results);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const TableParse parse = parseDataTable(decodeTableText(written.readAll()));
+    ASSERT_TRUE(parse.table);
+    EXPECT_EQ(
+        parse.table->rows,
+        (QList<QStringList>{{"1", "成功", "", "甲一", "0"},
+                            {"2", "失败", "第1步：网页上没有找到 name 为“title”的 INPUT 元素", "乙二", "1"},
+                            {"3", "成功", "", "丙三", "2"}}));
+    int posts = 0;
+    for (const qg::testing::RecordedRequest& request : server.requests()) {
+        posts += request.method == "POST" ? 1 : 0;
+    }
+    EXPECT_EQ(posts, 2);
+    EXPECT_EQ(secondFormLoads, 4);
+}
+
+// ---- Recording in the module manager ------------------------------------------------------------------
+
+TEST_F(RunnerWindowTest, WhatTheUserDoesInTheRightHandBrowserIsRecordedAndReplaysTheSameValues) {
+    server.route("/record-form.html", LocalHttpServer::html(kRecordFormPage));
+    server.route("/record-frame.html", LocalHttpServer::html(kRecordFramePage));
+    server.route("/submit", LocalHttpServer::html("<html><body>已收到</body></html>"));
+    loadRight("/record-form.html");
+    features->moduleManager().open();
+    ModuleManagerWindow* manager = features->moduleManager().window();
+    manager->findChild<QPushButton*>(QStringLiteral("recordButton"))->click();
+    ASSERT_TRUE(manager->isRecording());
+    ASSERT_TRUE(waitFor([&] {
+        const shell::ScriptResult on = window->rightPage()->callScriptAndWait(
+            {shell::ScriptModule::Recorder, QStringLiteral("isOn"), {}});
+        return on.hasValue() && on.value.toBool();
+    }));
+    window->activateWindow();
+    right()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow() && right()->focusProxy()->hasFocus(); }));
+    const auto rows = [manager] { return manager->stepList()->topLevelItemCount(); };
+    // Chinese text comes from an input method; the list, the box and the button from keys.
+    const auto commit = [this](const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(right()->focusProxy(), &event);
+    };
+    evaluate(right(), "title.focus()");
+    commit(QStringLiteral("标题"));
+    commit(QStringLiteral("甲"));
+    ASSERT_TRUE(
+        waitFor([&] { return manager->viewedModule().steps.value(0).value == QStringLiteral("标题甲"); }));
+    evaluate(right(), "kind.focus()");
+    ASSERT_TRUE(qg::testing::xdotool({"key", "Down"}));
+    ASSERT_TRUE(waitFor([&] { return rows() == 2; }));
+    evaluate(right(), "agree.focus()");
+    ASSERT_TRUE(qg::testing::xdotool({"key", "space"}));
+    ASSERT_TRUE(waitFor([&] { return rows() == 3; }));
+    evaluate(right(), "frames[0].document.getElementById('inner').focus()");
+    commit(QStringLiteral("框里的字"));
+    ASSERT_TRUE(waitFor([&] { return rows() == 4; }));
+    evaluate(right(), "send.focus()");
+    server.clearRequests();
+    ASSERT_TRUE(qg::testing::xdotool({"key", "Return"}));
+    const auto posts = [this] {
+        QList<QByteArray> bodies;
+        for (const qg::testing::RecordedRequest& request : server.requests()) {
+            if (request.method == "POST") {
+                bodies << request.body;
+            }
+        }
+        return bodies;
+    };
+    ASSERT_TRUE(waitFor([&] { return right()->url() == QUrl(url("/submit")); }));
+    manager->findChild<QPushButton*>(QStringLiteral("recordButton"))->click();
+    EXPECT_FALSE(manager->isRecording());
+    EXPECT_EQ(
+        manager->viewedModule().steps,
+        (QList<ModuleStep>{
+            step("填写", "标题甲", "name", "title", "INPUT"), step("选择", "1", "name", "kind", "SELECT"),
+            step("选择", "", "name", "agree", "INPUT"), step("填写", "框里的字", "name", "inner", "INPUT"),
+            step("点击", "", "id", "send", "INPUT")}));
+    ASSERT_EQ(posts().size(), 1);
+    const QByteArray recordedPost = posts().at(0);
+    EXPECT_EQ(QUrlQuery(QString::fromLatin1(recordedPost)).queryItemValue("framed", QUrl::FullyDecoded),
+              QStringLiteral("框里的字"));
+
+    // Saved as a fully automatic module with a table of one row, it posts the same values again.
+    ASSERT_TRUE(QDir().mkpath(platform::programPath(QStringLiteral("Module"))));
+    QTest::keyClicks(manager->findChild<QLineEdit*>(QStringLiteral("moduleName")), QStringLiteral("rec"));
+    manager->findChild<QRadioButton*>()->group()->button(2)->click();
+    manager->saveModule();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"保存成功"});
+    QFile table(platform::programPath(QStringLiteral("Module/rec.csv")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("n\n1\n");
+    table.close();
+    loadRight("/record-form.html");
+    server.clearRequests();
+    type("F8");
+    ASSERT_TRUE(waitFor([&] { return statusText().startsWith(QStringLiteral("全自动完成")); }))
+        << statusText().toStdString();
+    EXPECT_EQ(posts(), QList<QByteArray>{recordedPost});
 }
 
 // ---- The element rules of the page script, on the real form ---------------------------------------------

@@ -349,7 +349,8 @@ TEST_F(ModuleManagerTest, LoadingReplacesTheRowsAndTheLoadedModuleStaysCurrentAf
 
     EXPECT_EQ(rows(), (QList<QStringList>{row("第1步", fill), row("第2步", send)}));
     EXPECT_EQ(child<QLineEdit>(manager.get(), "moduleName")->text(), QStringLiteral("a.b"));
-    EXPECT_EQ(checkedMode(), u8("全自动"));  // shown, although the user cannot choose it
+    EXPECT_EQ(checkedMode(), u8("全自动"));
+    EXPECT_EQ(current.name(), QStringLiteral("a.b"));  // the run over a table finds a.b.csv by it
     EXPECT_EQ(child<QComboBox>(manager.get(), "forumType")->currentText(), u8("phpwind论坛"));
     EXPECT_EQ(current.text(), text);
 

@@ -74,6 +74,35 @@ function insertAttachment(n) {
 <a href="#" onclick="return insertAttachment(2);">插入</a>
 </body></html>)";
 
+// A form that posts to /submit: a text field, a list, a check box, a text area and a submit button. The
+// first argument leaves the text field out.
+inline QByteArray tableFormPage(bool withTitle = true) {
+    return QByteArray(R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>批量表单</title></head>
+<body><form method="post" action="/submit" accept-charset="utf-8">)") +
+           (withTitle ? R"(<input type="text" name="title" id="title">)" : "") +
+           R"(<select name="kind"><option value="a">甲</option><option value="b">乙</option><option value="c">丙</option></select>
+<input type="checkbox" name="agree" value="yes">
+<textarea name="note"></textarea>
+<input type="submit" id="send" value="提交">
+</form></body></html>)";
+}
+
+// A form for recording: a text field, a list, a check box, a field inside a same-origin frame (sent along
+// in a hidden field) and a submit button; it posts to /submit.
+inline const QByteArray kRecordFormPage =
+    R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>录制表单</title></head><body>
+<form method="post" action="/submit" accept-charset="utf-8"
+ onsubmit="framed.value = frames[0].document.getElementById('inner').value">
+<input type="text" name="title" id="title">
+<select name="kind" id="kind"><option value="a">甲</option><option value="b">乙</option><option value="c">丙</option></select>
+<input type="checkbox" name="agree" id="agree" value="yes">
+<input type="hidden" name="framed" id="framed">
+<input type="submit" id="send" value="提交">
+</form><iframe src="/record-frame.html"></iframe></body></html>)";
+
+inline const QByteArray kRecordFramePage =
+    R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><input type="text" name="inner" id="inner"></body></html>)";
+
 // The post editor with two pictures.
 inline const QByteArray kPostEditorPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head>
 <body contenteditable="true"><p>看图<img src="/pictures/one.png">和<img src="/pictures/two.png"></p></body></html>)";

@@ -13,7 +13,7 @@
         return;
     }
 
-    const moduleNames = ['core', 'hook', 'forms', 'picker', 'posting', 'accounts'];
+    const moduleNames = ['core', 'hook', 'forms', 'picker', 'posting', 'accounts', 'recorder'];
     const modules = Object.create(null);
     const hasOwn = Object.prototype.hasOwnProperty;
 

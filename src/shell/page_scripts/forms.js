@@ -11,13 +11,20 @@ function containsIgnoringCase(text, part) {
 }
 
 // The elements of this tag in document order, as the body's collection lists them (a frameset document
-// has the frameset as its body). An empty tag names no element.
+// has the frameset as its body): first this document's, then those of each same-origin frame, depth first,
+// so that a step names a field inside a frame as it names one outside. An empty tag names no element.
 function elementsByTag(tag) {
-    const root = document.body || document.documentElement;
-    if (!root || typeof tag !== 'string' || tag === '') {
+    if (typeof tag !== 'string' || tag === '') {
         return [];
     }
-    return Array.prototype.slice.call(root.getElementsByTagName(tag));
+    let found = [];
+    qg.documents().forEach(function(doc) {
+        const root = doc.body || doc.documentElement;
+        if (root) {
+            found = found.concat(Array.prototype.slice.call(root.getElementsByTagName(tag)));
+        }
+    });
+    return found;
 }
 
 // The element's property named kind, read as text; an attribute of that name where there is no such
@@ -61,6 +68,66 @@ function selectFieldContent(element) {
     }
 }
 
+// Sets the option index of a SELECT and ticks a radio button or check box, as a 选择 step does; answers
+// whether anything changed.
+function selectElement(element, tag, value) {
+    let changed = false;
+    if ('SELECT'.indexOf(String(tag).toUpperCase()) >= 0 && /^\s*-?\d+\s*$/.test(String(value))) {
+        const index = parseInt(value, 10);
+        changed = element.selectedIndex !== index;
+        element.selectedIndex = index;
+    }
+    const type = String(element.type || '');
+    if (type !== '' &&
+        ('RADIO'.indexOf(type.toUpperCase()) >= 0 || 'CHECKBOX'.indexOf(type.toUpperCase()) >= 0)) {
+        changed = changed || !element.checked;
+        element.checked = true;
+    }
+    return changed;
+}
+
+// Tells the page's own scripts about a value set by a step, as typing or choosing would.
+function announceChange(element, typed) {
+    if (typed) {
+        element.dispatchEvent(new Event('input', {bubbles: true}));
+    }
+    element.dispatchEvent(new Event('change', {bubbles: true}));
+}
+
+// Puts value into an element as its whole content, without the clipboard: a text field's value, an
+// editable body's text, or, for the frame tags, the editable body of the frame's document. Answers whether
+// the element was there.
+function fillTarget(tag, kind, identifier, value) {
+    const frameRule = typeof tag === 'string' && tag !== '' && 'IFRAME'.indexOf(tag.toUpperCase()) >= 0;
+    const list = elementsByTag(tag);
+    for (let i = 0; i < list.length; ++i) {
+        const element = list[i];
+        if (frameRule && (identifier === '' || identifies(element, kind, identifier))) {
+            const doc = qg.frameDocument(element);
+            if (doc && doc.body) {
+                doc.body.innerText = value;
+                announceChange(doc.body, true);
+            }
+            return true;
+        }
+        if (!frameRule && identifies(element, kind, identifier)) {
+            const elementTag = String(element.tagName || '').toUpperCase();
+            if (elementTag === 'INPUT' || elementTag === 'TEXTAREA' || elementTag === 'SELECT') {
+                element.value = value;
+                announceChange(element, elementTag !== 'SELECT');
+            } else if (element.isContentEditable) {
+                element.innerText = value;
+                announceChange(element, true);
+            } else if ('value' in element) {
+                element.value = value;
+                announceChange(element, true);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether a paste reached the document that holds the focus since the target was last focused: the
 // clipboard has been read once the paste event has gone out.
 let pasteSeen = false;
@@ -102,7 +169,7 @@ qg.define('forms', {
             if (!frameRule && identifies(element, kind, identifier)) {
                 element.focus();
                 selectFieldContent(element);
-                watchPaste(document);
+                watchPaste(element.ownerDocument);
                 return true;
             }
         }
@@ -128,15 +195,39 @@ qg.define('forms', {
         if (!element) {
             return false;
         }
-        if ('SELECT'.indexOf(String(tag).toUpperCase()) >= 0 && /^\s*-?\d+\s*$/.test(String(value))) {
-            element.selectedIndex = parseInt(value, 10);
-        }
-        const type = String(element.type || '');
-        if (type !== '' &&
-            ('RADIO'.indexOf(type.toUpperCase()) >= 0 || 'CHECKBOX'.indexOf(type.toUpperCase()) >= 0)) {
-            element.checked = true;
-        }
+        selectElement(element, tag, value);
         return true;
+    },
+
+    // Performs a row of steps, each [operation, value, kind, identifier, tag] with operation "fill",
+    // "click", "select" or empty (passed over), in order, without the clipboard. Ends at the first step
+    // whose element is not there: {performed: number of steps performed, missing: its index, or -1}.
+    performSteps: function(steps) {
+        const list = Array.isArray(steps) ? steps : [];
+        for (let i = 0; i < list.length; ++i) {
+            const step = Array.isArray(list[i]) ? list[i].map(String) : [];
+            const operation = step[0], value = step[1], kind = step[2], identifier = step[3], tag = step[4];
+            let found = true;
+            if (operation === 'fill') {
+                found = fillTarget(tag, kind, identifier, value);
+            } else if (operation === 'click') {
+                const element = firstIdentified(tag, kind, identifier);
+                found = element !== null;
+                if (found) {
+                    element.click();
+                }
+            } else if (operation === 'select') {
+                const element = firstIdentified(tag, kind, identifier);
+                found = element !== null;
+                if (found && selectElement(element, tag, value)) {
+                    announceChange(element, false);
+                }
+            }
+            if (!found) {
+                return {performed: i, missing: i};
+            }
+        }
+        return {performed: list.length, missing: -1};
     },
 
     // The body of this document as rendered: its HTML and its text as a reader sees it, with the
