@@ -8,7 +8,7 @@
 #include <QPrinter>
 #include <QWebEngineView>
 
-#include "platform/usual_permissions.h"
+#include "page_commands/pdf_print.h"
 #include "shell/browser_view.h"
 #include "shell/main_menu.h"
 #include "shell/tab_manager.h"
@@ -35,12 +35,12 @@ QPrinter& PrintCommands::printer() {
     return *printer_;
 }
 
-QWebEngineView* PrintCommands::selectedView() const {
+shell::BrowserView* PrintCommands::selectedView() const {
     return tabs_.selectedBrowser();
 }
 
 void PrintCommands::print() {
-    QPointer<QWebEngineView> view = selectedView();
+    QPointer<shell::BrowserView> view = selectedView();
     // The printer is in use until the running print has ended.
     if (view == nullptr || printing_ != nullptr) {
         return;
@@ -52,16 +52,8 @@ void PrintCommands::print() {
     printing_ = view;
     QPrinter& target = printer();
     if (target.outputFormat() == QPrinter::PdfFormat && !target.outputFileName().isEmpty()) {
-        connect(
-            view, &QWebEngineView::pdfPrintingFinished, this,
-            [this](const QString& file, bool ok) {
-                if (ok) {
-                    platform::giveUsualPermissions(file);  // the engine writes it owner-only
-                }
-                onPrinted(ok);
-            },
-            Qt::SingleShotConnection);
-        view->printToPdf(target.outputFileName(), target.pageLayout(), target.pageRanges());
+        printPdfFile(view->browserPage(), target.outputFileName(), target.pageLayout(), target.pageRanges(),
+                     this, [this](bool written) { onPrinted(written); });
     } else {
         connect(view, &QWebEngineView::printFinished, this, &PrintCommands::onPrinted,
                 Qt::SingleShotConnection);
@@ -75,7 +67,7 @@ void PrintCommands::onPrinted(bool ok) {
 }
 
 void PrintCommands::printPreview() {
-    QPointer<QWebEngineView> view = selectedView();
+    QPointer<shell::BrowserView> view = selectedView();
     if (view == nullptr || printing_ != nullptr) {
         return;
     }

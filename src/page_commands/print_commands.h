@@ -5,10 +5,10 @@
 #include <memory>
 
 class QPrinter;
-class QWebEngineView;
 class QWidget;
 
 namespace qg::shell {
+class BrowserView;
 struct MainMenu;
 class TabManager;
 }  // namespace qg::shell
@@ -38,13 +38,13 @@ signals:
     void printFinished(bool ok);
 
 private:
-    QWebEngineView* selectedView() const;
+    shell::BrowserView* selectedView() const;
     void onPrinted(bool ok);
 
     shell::TabManager& tabs_;
     QWidget* window_;
     std::unique_ptr<QPrinter> printer_;
-    QPointer<QWebEngineView> printing_;  // the view printing now; one print at a time
+    QPointer<shell::BrowserView> printing_;  // the view printing now; one print at a time
 };
 
 }  // namespace qg::page_commands

@@ -1,11 +1,15 @@
 #include "shell/browser_page.h"
 
+#include <QPageLayout>
+#include <QPageRanges>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+
+#include <memory>
 
 #include "shell/page_script_runner.h"
 
@@ -122,6 +126,30 @@ void BrowserPage::focusView() {
     if (QWebEngineView* view = QWebEngineView::forPage(page_)) {
         view->setFocus();
     }
+}
+
+void BrowserPage::printToPdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges,
+                             QObject* context, PrintDone done) {
+    if (page_ == nullptr) {
+        if (done) {
+            done(false);
+        }
+        return;
+    }
+    // The engine names the file it finished; a print to another path of the same page is not ours.
+    auto finished = std::make_shared<QMetaObject::Connection>();
+    *finished = connect(page_, &QWebEnginePage::pdfPrintingFinished, this,
+                        [finished, path, guard = QPointer<QObject>(context), hasContext = context != nullptr,
+                         done = std::move(done)](const QString& file, bool written) {
+                            if (file != path) {
+                                return;
+                            }
+                            QObject::disconnect(*finished);
+                            if (done && (!hasContext || guard != nullptr)) {
+                                done(written);
+                            }
+                        });
+    page_->printToPdf(path, layout, ranges);
 }
 
 void BrowserPage::save(const QString& path, SaveFormat format) {

@@ -53,6 +53,8 @@ public:
     void findText(const QString& text, bool backward, QObject* context, FindDone found) override;
     void focusView() override;
     void save(const QString& path, SaveFormat format) override;
+    void printToPdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges,
+                    QObject* context, PrintDone done) override;
     void callScript(const ScriptCall& call, QObject* context, ScriptDone done) override;
     ScriptResult callScriptAndWait(const ScriptCall& call, int timeoutMs = kDefaultScriptWaitMs) override;
     PageCookies& cookies() override { return cookies_; }

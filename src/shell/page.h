@@ -10,6 +10,9 @@
 
 #include "shell/script_call.h"
 
+class QPageLayout;
+class QPageRanges;
+
 // What the features of the program see of a browser's page. The real one is the page of a browser view;
 // tests put a fake in its place, so that account switching, the module runner or posting mode run
 // without a web engine.
@@ -80,6 +83,12 @@ public:
     };
     // Saves the document as path; the browser reports the end as a download of its profile.
     virtual void save(const QString& path, SaveFormat format) = 0;
+
+    using PrintDone = std::function<void(bool written)>;
+    // Prints the document as a PDF file at path, on the layout's paper and the pages of ranges (all when
+    // empty). done runs once with whether the file was written, unless a context given is destroyed first.
+    virtual void printToPdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges,
+                            QObject* context, PrintDone done) = 0;
 
     // Calls a function of the page script library in the main frame. done runs exactly once, unless
     // context is destroyed first: with the value, or with why there is none (page gone, renderer crashed,

@@ -1,14 +1,22 @@
 // The commands on the page interface, against the fake page: the toolbar's navigation, zoom and its steps,
-// save as.
+// save as, printing to PDF.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageRanges>
+#include <QPageSize>
+#include <QTemporaryDir>
 #include <QToolBar>
+#include <optional>
 
 #include "fake_page.h"
 #include "page_commands/page_commands.h"
 #include "page_commands/page_zoom.h"
+#include "page_commands/pdf_print.h"
 #include "page_commands/save_as.h"
 #include "page_commands/zoom_steps.h"
 #include "scripted_dialogs.h"
@@ -165,6 +173,41 @@ TEST(SaveAs, AnUntitledPageIsOfferedAsWebPageAndACancelledDialogSavesNothing) {
     ASSERT_EQ(dialogs.fileRequests.size(), 1);
     EXPECT_EQ(dialogs.fileRequests.at(0).folder, QDir::home().filePath(QStringLiteral("网页.htm")));
     EXPECT_TRUE(page.actions.isEmpty());
+}
+
+// ---- Printing to PDF ------------------------------------------------------------------------------------
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// The engine writes a PDF for its owner alone; the user's printed document is readable like the rest of
+// their files. The layout and pages chosen reach the page; a print that fails says so and changes nothing.
+TEST(PdfPrint, ThePrintedFileGetsTheUsersPermissionsAndAFailureIsReported) {
+    const mode_t mask = ::umask(022);
+    QTemporaryDir folder;
+    const QPageLayout landscape(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF());
+    QPageRanges pages;
+    pages.addRange(1, 2);
+
+    FakePage page;
+    const QString printed = folder.filePath(QStringLiteral("页面.pdf"));
+    std::optional<bool> written;
+    printPdfFile(page, printed, landscape, pages, nullptr, [&](bool ok) { written = ok; });
+    EXPECT_EQ(written, true);
+    EXPECT_EQ(page.actions, QStringList({"pdf landscape 1-2 " + printed}));
+    EXPECT_EQ(modeOf(printed), 0644u);
+
+    FakePage failing;
+    failing.printsPdf = false;
+    const QString missing = folder.filePath(QStringLiteral("missing.pdf"));
+    const QPageLayout portrait(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    printPdfFile(failing, missing, portrait, QPageRanges(), nullptr, [&](bool ok) { written = ok; });
+    EXPECT_EQ(written, false);
+    EXPECT_EQ(failing.actions, QStringList({"pdf portrait all " + missing}));
+    EXPECT_FALSE(QFile::exists(missing));
+    ::umask(mask);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "fake_page.h"
 
+#include <QFile>
+#include <QPageLayout>
+#include <QPageRanges>
 #include <QTimer>
 #include <utility>
 
@@ -163,6 +166,23 @@ void FakePage::save(const QString& path, SaveFormat format) {
                        : format == SaveFormat::SingleFile ? "single"
                                                           : "html";
     actions << QStringLiteral("save %1 %2").arg(QString::fromLatin1(kind), path);
+}
+
+void FakePage::printToPdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges,
+                          QObject* /*context*/, PrintDone done) {
+    const QString orientation = layout.orientation() == QPageLayout::Landscape ? QStringLiteral("landscape")
+                                                                               : QStringLiteral("portrait");
+    actions << QStringLiteral("pdf %1 %2 %3")
+                   .arg(orientation, ranges.isEmpty() ? QStringLiteral("all") : ranges.toString(), path);
+    bool written = false;
+    if (printsPdf) {
+        QFile file(path);
+        written = file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") > 0 &&
+                  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (done) {
+        done(written);
+    }
 }
 
 }  // namespace qg::testing

@@ -64,9 +64,12 @@ public:
     bool holdAnswers = false;
 
     // "load URL", "html BASE", "reload", "back", "forward", "stop", "copy", "paste", "find TEXT",
-    // "find back TEXT", "find clear", "focus", "save complete|single|html PATH"
+    // "find back TEXT", "find clear", "focus", "save complete|single|html PATH",
+    // "pdf portrait|landscape PAGES PATH" (PAGES "all" or like "1-2,4")
     QStringList actions;
     double zoom = 1.0;
+    // Whether printToPdf writes its file (an owner-only one, as the engine does) and says so.
+    bool printsPdf = true;
     // How many times each text occurs in the page; findText steps through them like a browser.
     QHash<QString, int> matchCounts;
     QList<shell::ScriptCall> calls;  // every script call, in order
@@ -94,6 +97,8 @@ public:
     void findText(const QString& text, bool backward, QObject* context, FindDone found) override;
     void focusView() override { actions << QStringLiteral("focus"); }
     void save(const QString& path, SaveFormat format) override;
+    void printToPdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges,
+                    QObject* context, PrintDone done) override;
     void callScript(const shell::ScriptCall& call, QObject* context, ScriptDone done) override;
     shell::ScriptResult callScriptAndWait(const shell::ScriptCall& call, int timeoutMs) override;
     shell::PageCookies& cookies() override { return cookieStore; }
