@@ -39,13 +39,6 @@ protected:
         file.stallAfterBytes = 64 * 1024;
         server.route("/stalls.bin", file);
     }
-    void openAt(const QByteArray& path) {
-        setHomePage(url(path));
-        openWindow();
-        ASSERT_TRUE(waitForLoad(browser(0), url(path)));
-        window->activateWindow();
-        ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
-    }
     QStringList filesIn(const QTemporaryDir& dir) const {
         return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     }

@@ -41,14 +41,6 @@ protected:
         server.route("/never", never);
     }
 
-    void openAt(const QByteArray& path) {
-        setHomePage(url(path));
-        openWindow();
-        ASSERT_TRUE(waitForLoad(browser(0), url(path)));
-        window->activateWindow();
-        ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
-    }
-
     // Keys typed on the display into whatever holds the focus.
     static bool type(const QString& text) {
         return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});

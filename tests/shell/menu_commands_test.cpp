@@ -33,8 +33,8 @@
 #include "page_commands/save_page.h"
 #include "pdf_text.h"
 #include "platform/app_paths.h"
-#include "shell/tab_manager.h"
 #include "shell/file_opener.h"
+#include "shell/tab_manager.h"
 #include "shell_window_fixture.h"
 #include "test_files.h"
 #include "tools/help_menu.h"
@@ -109,12 +109,6 @@ protected:
         launchers.programs = &starter;
         servePage("/a.html", QStringLiteral("Page A"), "<p>A</p>");
         servePage("/b.html", QStringLiteral("Page B"), "<p>B</p>");
-    }
-
-    void openAt(const QByteArray& path) {
-        setHomePage(url(path));
-        openWindow();
-        ASSERT_TRUE(waitForLoad(browser(0), url(path)));
     }
 
     // Runs act on the first modal dialog of type T that opens (inside its own event loop).

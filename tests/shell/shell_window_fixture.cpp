@@ -62,6 +62,14 @@ MainWindow& ShellWindowTest::openWindow(ShellOptions options) {
     return *window;
 }
 
+void ShellWindowTest::openAt(const QByteArray& path) {
+    setHomePage(url(path));
+    openWindow();
+    ASSERT_TRUE(waitForLoad(browser(0), url(path)));
+    window->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+}
+
 void ShellWindowTest::servePage(const QByteArray& path, const QString& title, const QByteArray& body,
                                 const QByteArray& head) {
     server.route(path, qg::testing::LocalHttpServer::html(

@@ -50,6 +50,8 @@ protected:
     // Creates the window with the program's features (and the test's participants), shows it and waits
     // until its start-up has finished.
     MainWindow& openWindow(ShellOptions options = defaultOptions());
+    // Opens the window on the page served at path as its home page, loaded and the window active.
+    void openAt(const QByteArray& path);
 
     // A page served at path: an HTML document with this title, body and optional extra head.
     void servePage(const QByteArray& path, const QString& title, const QByteArray& body = {},
