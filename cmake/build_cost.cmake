@@ -80,3 +80,31 @@ function(qg_automoc_only_where_needed)
         endif()
     endforeach()
 endfunction()
+
+# Unity builds: the sources of each library and program compiled eight to a file, so that the Qt headers are
+# read and their inline code compiled once for eight sources (eight files of the shell compile in about 40% of
+# their time apart). Sources that include the X11 headers, whose macros (None, Bool, Status) break Qt's
+# headers read after them, are compiled alone. Off, a changed source recompiles alone: quicker while editing.
+option(QG_UNITY_BUILD "Compile the sources of each library and program together, eight to a file" ON)
+
+function(qg_unity_build)
+    if(NOT QG_UNITY_BUILD)
+        return()
+    endif()
+    qg_targets_below("${PROJECT_SOURCE_DIR}" "${QG_COMPILED_TARGET_TYPES}" targets)
+    foreach(target IN LISTS targets)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        get_target_property(sources ${target} SOURCES)
+        foreach(source IN LISTS sources)
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" OUTPUT_VARIABLE path)
+            if(path MATCHES "\\.(cpp|cc|c)$" AND EXISTS "${path}")
+                file(STRINGS "${path}" x11_includes REGEX "#include <(X11|xcb)/")
+                if(x11_includes)
+                    set_source_files_properties("${path}" TARGET_DIRECTORY ${target}
+                        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endfunction()

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git lld
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libqt6webenginecore6-bin libqt6sql6-sqlite libqt6svg6 libgl-dev libxkbcommon-dev qt6-translations-l10n
   libsodium-dev libcurl4-openssl-dev zlib1g-dev libsqlite3-dev sqlite3 libx11-dev libxtst-dev libpcre2-dev

@@ -11,8 +11,11 @@
 #include "favorites/favorites_store.h"
 #include "favorites_fixture.h"
 #include "utf8_text.h"
+#include "test_files.h"
 
 namespace {
+
+using qg::testing::fileHash;
 
 using namespace qg::favorites;
 using qg::testing::storedCategoryRows;
@@ -82,13 +85,6 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
-
-QByteArray fileHash(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly)
-               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-               : QByteArray();
-}
 
 // The sqlite3 shell's output of the statements, or a note of its failure.
 QString runShell(const QString& databasePath, const QString& statements) {

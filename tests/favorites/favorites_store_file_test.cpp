@@ -14,8 +14,11 @@
 #include "keyed/keyed_file.h"
 #include "platform/app_paths.h"
 #include "platform/settings.h"
+#include "test_files.h"
 
 namespace {
+
+using qg::testing::fileHash;
 
 using namespace qg::favorites;
 using qg::keyed::KeyedFile;
@@ -31,14 +34,6 @@ QString storedLocation(const QString& password = qg::platform::defaultSettingsPa
 void writeLocation(const QString& location) {
     ASSERT_TRUE(KeyedFile::writeValue(settingsFilePath(), qg::platform::defaultSettingsPassword(),
                                       settingsSection(), databaseLocationKey(), location));
-}
-
-QByteArray fileHash(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 // Files of the folder other than the ones named.

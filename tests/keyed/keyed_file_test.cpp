@@ -15,14 +15,13 @@
 #include "keyed/sealed_file.h"
 #include "platform/settings.h"
 #include "test_files.h"
+#include "utf8_text.h"
 
 namespace {
 
 using qg::keyed::KeyedFile;
 
-QString qs(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+using qg::testing::u8;
 
 using qg::testing::fileBytes;
 using qg::testing::folderEntries;
@@ -51,14 +50,14 @@ private:
 TEST_F(KeyedFileTest, CookieSetRoundTripsThroughAnEncipheredFile) {
     const QString path = pathOf(QStringLiteral("www.example.com.cok"));
     ASSERT_TRUE(KeyedFile::writeValue(path, password_, "COK", "ann", "sid=1;theme=dark"));
-    ASSERT_TRUE(KeyedFile::writeValue(path, password_, "COK", qs("李雷"), "sid=2"));
+    ASSERT_TRUE(KeyedFile::writeValue(path, password_, "COK", u8("李雷"), "sid=2"));
     ASSERT_TRUE(KeyedFile::writeValue(path, password_, "COK", "ann", "sid=3"));
 
     EXPECT_EQ(KeyedFile::readValue(path, password_, "COK", "ann", "none"), "sid=3");
-    EXPECT_EQ(KeyedFile::readValue(path, password_, "cok", qs("李雷"), "none"), "sid=2");
+    EXPECT_EQ(KeyedFile::readValue(path, password_, "cok", u8("李雷"), "none"), "sid=2");
     EXPECT_EQ(KeyedFile::readValue(path, password_, "COK", "bob", "none"), "none");
-    EXPECT_EQ(KeyedFile::listKeys(path, password_, "COK"), (QStringList{"ann", qs("李雷")}));
-    EXPECT_EQ(plainTextOf(path, password_), qg::text::toGbk(qs("[COK]\r\nann=|sid=3\r\n李雷=|sid=2\r\n")));
+    EXPECT_EQ(KeyedFile::listKeys(path, password_, "COK"), (QStringList{"ann", u8("李雷")}));
+    EXPECT_EQ(plainTextOf(path, password_), qg::text::toGbk(u8("[COK]\r\nann=|sid=3\r\n李雷=|sid=2\r\n")));
 
     const QByteArray onDisk = fileBytes(path);
     EXPECT_FALSE(onDisk.contains("sid=")) << "the file must not hold the text in the clear";
@@ -66,18 +65,18 @@ TEST_F(KeyedFileTest, CookieSetRoundTripsThroughAnEncipheredFile) {
 
     EXPECT_TRUE(KeyedFile::deleteKey(path, password_, "COK", "ann"));
     EXPECT_FALSE(KeyedFile::deleteKey(path, password_, "COK", "ann"));
-    EXPECT_EQ(KeyedFile::listKeys(path, password_, "COK"), QStringList{qs("李雷")});
+    EXPECT_EQ(KeyedFile::listKeys(path, password_, "COK"), QStringList{u8("李雷")});
 }
 
 TEST_F(KeyedFileTest, SettingsFileUsesTheChinesePassword) {
     const QString path = pathOf(QStringLiteral("system.ini"));
     const QString settingsPassword = qg::platform::defaultSettingsPassword();
-    ASSERT_TRUE(KeyedFile::writeValue(path, settingsPassword, qs("设置"), qs("数据库位置"),
+    ASSERT_TRUE(KeyedFile::writeValue(path, settingsPassword, u8("设置"), u8("数据库位置"),
                                       QStringLiteral("\\Data\\Favorites.mdb")));
-    EXPECT_EQ(KeyedFile::readValue(path, settingsPassword, qs("设置"), qs("数据库位置"), ""),
+    EXPECT_EQ(KeyedFile::readValue(path, settingsPassword, u8("设置"), u8("数据库位置"), ""),
               "\\Data\\Favorites.mdb");
     // Each kind of file opens only with its own password.
-    EXPECT_EQ(KeyedFile::readValue(path, password_, qs("设置"), qs("数据库位置"), "default"), "default");
+    EXPECT_EQ(KeyedFile::readValue(path, password_, u8("设置"), u8("数据库位置"), "default"), "default");
 }
 
 TEST_F(KeyedFileTest, EveryWriteUsesAFreshSaltAndNonce) {
@@ -187,7 +186,7 @@ TEST_P(UnopenableFileTest, ReadsAsMissingAndIsNeverOverwritten) {
     ASSERT_TRUE(KeyedFile::writeValue(path, password_, "COK", "b", "2"));
     putFileBytes(path, c.damage(fileBytes(path)));
     const QByteArray damaged = fileBytes(path);
-    const QString password = c.readPassword ? qs(c.readPassword) : password_;
+    const QString password = c.readPassword ? u8(c.readPassword) : password_;
 
     EXPECT_EQ(KeyedFile::readValue(path, password, "COK", "a", "default"), "default");
     EXPECT_TRUE(KeyedFile::listKeys(path, password, "COK").isEmpty());

@@ -5,6 +5,7 @@
 
 #include "common/gbk_text.h"
 #include "keyed/keyed_text.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -15,9 +16,7 @@ QByteArray gbkLines(const char* utf8) {
     return qg::text::toGbk(QString::fromUtf8(utf8).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
 }
 
-QString qs(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+using qg::testing::u8;
 
 // Shown in failure messages with the line breaks visible.
 std::string visible(const QByteArray& gbk) {
@@ -42,10 +41,10 @@ class FindValueTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(FindValueTest, FollowsTheLineRules) {
     const ReadCase& c = GetParam();
-    const std::optional<QString> value = findValueInText(gbkLines(c.text), qs(c.section), qs(c.key));
+    const std::optional<QString> value = findValueInText(gbkLines(c.text), u8(c.section), u8(c.key));
     ASSERT_EQ(value.has_value(), c.expected.has_value()) << (value ? value->toStdString() : "(default)");
     if (c.expected) {
-        EXPECT_EQ(*value, qs(*c.expected));
+        EXPECT_EQ(*value, u8(*c.expected));
     }
 }
 
@@ -104,9 +103,9 @@ TEST_P(ListKeysTest, ListsTheSectionsKeysInOrder) {
     const ListCase& c = GetParam();
     QStringList expected;
     for (const char* key : c.expected) {
-        expected.append(qs(key));
+        expected.append(u8(key));
     }
-    EXPECT_EQ(listKeysInText(gbkLines(c.text), qs(c.section)), expected);
+    EXPECT_EQ(listKeysInText(gbkLines(c.text), u8(c.section)), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,7 +144,7 @@ class WriteValueTest : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(WriteValueTest, ChangesOnlyTheLineItConcerns) {
     const WriteCase& c = GetParam();
     QByteArray text = gbkLines(c.before);
-    EXPECT_EQ(writeValueInText(text, qs(c.section), qs(c.key), qs(c.value)), c.written);
+    EXPECT_EQ(writeValueInText(text, u8(c.section), u8(c.key), u8(c.value)), c.written);
     EXPECT_EQ(text, gbkLines(c.after)) << visible(text);
 }
 
@@ -231,7 +230,7 @@ class DeleteKeyTest : public ::testing::TestWithParam<DeleteCase> {};
 TEST_P(DeleteKeyTest, RemovesOneLineWithItsLineBreak) {
     const DeleteCase& c = GetParam();
     QByteArray text = gbkLines(c.before);
-    EXPECT_EQ(deleteKeyInText(text, qs(c.section), qs(c.key)), c.deleted);
+    EXPECT_EQ(deleteKeyInText(text, u8(c.section), u8(c.key)), c.deleted);
     EXPECT_EQ(text, gbkLines(c.after)) << visible(text);
 }
 
@@ -259,20 +258,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyedTextTest, EntryWrittenAfterDeletingTheOnlyOneIsFoundAgain) {
     QByteArray text = gbkLines("[A]\nold=|1\n[B]\nb=|2\n");
-    ASSERT_TRUE(deleteKeyInText(text, qs("A"), qs("old")));
-    ASSERT_TRUE(writeValueInText(text, qs("A"), qs("new"), qs("3")));
+    ASSERT_TRUE(deleteKeyInText(text, u8("A"), u8("old")));
+    ASSERT_TRUE(writeValueInText(text, u8("A"), u8("new"), u8("3")));
     EXPECT_EQ(text, gbkLines("[A]\nnew=|3\n[B]\nb=|2\n"));
-    EXPECT_EQ(findValueInText(text, qs("A"), qs("new")), qs("3"));
-    EXPECT_EQ(listKeysInText(text, qs("A")), QStringList{qs("new")});
+    EXPECT_EQ(findValueInText(text, u8("A"), u8("new")), u8("3"));
+    EXPECT_EQ(listKeysInText(text, u8("A")), QStringList{u8("new")});
 }
 
 TEST(KeyedTextTest, SavingAnAccountAgainMovesItToTheEndOfTheSection) {
     // How the account toolbar saves: delete the user's entry, then write it anew.
     QByteArray text = gbkLines("[COK]\nann=|s=1\nbob=|s=2\n");
-    ASSERT_TRUE(deleteKeyInText(text, qs("COK"), qs("ann")));
-    ASSERT_TRUE(writeValueInText(text, qs("COK"), qs("ann"), qs("s=3")));
-    EXPECT_EQ(listKeysInText(text, qs("COK")), (QStringList{qs("bob"), qs("ann")}));
-    EXPECT_EQ(findValueInText(text, qs("COK"), qs("ann")), qs("s=3"));
+    ASSERT_TRUE(deleteKeyInText(text, u8("COK"), u8("ann")));
+    ASSERT_TRUE(writeValueInText(text, u8("COK"), u8("ann"), u8("s=3")));
+    EXPECT_EQ(listKeysInText(text, u8("COK")), (QStringList{u8("bob"), u8("ann")}));
+    EXPECT_EQ(findValueInText(text, u8("COK"), u8("ann")), u8("s=3"));
 }
 
 TEST(KeyedTextTest, AnAcceptedEntryIsFoundAgainAndHidesNothing) {
@@ -280,11 +279,11 @@ TEST(KeyedTextTest, AnAcceptedEntryIsFoundAgainAndHidesNothing) {
     for (const char* key : {"[x", "[", "[y", "[x]", "x"}) {
         for (const char* value : {"y]", "]", "y] ", "1", "[1]"}) {
             QByteArray text = gbkLines("[A]\n[x=|0\nb=|2\n");
-            if (!writeValueInText(text, qs("A"), qs(key), qs(value))) {
+            if (!writeValueInText(text, u8("A"), u8(key), u8(value))) {
                 continue;
             }
-            EXPECT_EQ(findValueInText(text, qs("A"), qs(key)), qs(value)) << visible(text);
-            EXPECT_EQ(findValueInText(text, qs("A"), qs("b")), qs("2")) << visible(text);
+            EXPECT_EQ(findValueInText(text, u8("A"), u8(key)), u8(value)) << visible(text);
+            EXPECT_EQ(findValueInText(text, u8("A"), u8("b")), u8("2")) << visible(text);
         }
     }
 }
@@ -295,13 +294,13 @@ TEST(KeyedTextTest, BytesOutsideTheChangedLineStayIdentical) {
     const QByteArray tail("[B] \r\nb=|\xFF\r\n\r\n  \r\nlast");
     QByteArray text = head + "a=|1\r\n" + tail;
 
-    ASSERT_TRUE(writeValueInText(text, qs("A"), qs("a"), qs("2")));
+    ASSERT_TRUE(writeValueInText(text, u8("A"), u8("a"), u8("2")));
     EXPECT_EQ(text, head + "a=|2\r\n" + tail);
 
-    ASSERT_TRUE(writeValueInText(text, qs("A"), qs("n"), qs("v")));
+    ASSERT_TRUE(writeValueInText(text, u8("A"), u8("n"), u8("v")));
     EXPECT_EQ(text, head + "a=|2\r\n" + "n=|v\r\n" + tail);
 
-    ASSERT_TRUE(deleteKeyInText(text, qs("A"), qs("a")));
+    ASSERT_TRUE(deleteKeyInText(text, u8("A"), u8("a")));
     EXPECT_EQ(text, head + "n=|v\r\n" + tail);
 }
 

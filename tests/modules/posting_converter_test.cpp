@@ -22,7 +22,7 @@ using qg::testing::LocalHttpServer;
 using shell::ScriptOutcome;
 using shell::ScriptResult;
 
-QString joined(const QJsonArray& arguments) {
+QString argumentTexts(const QJsonArray& arguments) {
     QStringList texts;
     for (const QJsonValue& value : arguments) {
         texts << value.toVariant().toString();
@@ -45,7 +45,7 @@ protected:
                     attached << arguments;
                     log.add(name + u' ' + arguments.at(1).toString() + u'|' + arguments.at(2).toString());
                 } else {
-                    log.add(name + u' ' + joined(arguments));
+                    log.add(name + u' ' + argumentTexts(arguments));
                 }
                 const QVariant answer = name == QLatin1String("focusAttachmentInput")
                                             ? QVariant(QVariantMap{{"count", 1}, {"file", fileInputs}})
@@ -54,7 +54,7 @@ protected:
             });
         }
         form.answers.insert(QStringLiteral("posting.pictureCount"), [this](const QJsonArray& arguments) {
-            log.add(QStringLiteral("pictureCount ") + joined(arguments));
+            log.add(QStringLiteral("pictureCount ") + argumentTexts(arguments));
             return ScriptResult{
                 ScriptOutcome::Value, pictures.size() > 0 || hasEditor ? pictures.size() : -1, {}};
         });

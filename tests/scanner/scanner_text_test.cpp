@@ -59,14 +59,14 @@ TEST(ReplyTextBytesTest, BadBytesShowAsReplacementCharacters) {
     EXPECT_EQ(replyText({}, "HTTP/1.1 200 OK\r\n\r\n"), QString());
 }
 
-struct FileCase {
+struct EncodedNameListCase {
     const char* name;
     QByteArray bytes;
 };
 
-class NameListFileTest : public ::testing::TestWithParam<FileCase> {};
+class NameListEncodingTest : public ::testing::TestWithParam<EncodedNameListCase> {};
 
-TEST_P(NameListFileTest, EveryEncodingGivesTheSameNames) {
+TEST_P(NameListEncodingTest, EveryEncodingGivesTheSameNames) {
     EXPECT_EQ(nameListText(GetParam().bytes), QStringLiteral("abc\r\n中文\r\n"));
 }
 
@@ -76,11 +76,11 @@ QByteArray utf16(QStringEncoder::Encoding encoding, const char* mark) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, NameListFileTest,
-    ::testing::Values(FileCase{"Gbk", qg::text::toGbk(QStringLiteral("abc\r\n中文\r\n"))},
-                      FileCase{"Utf8WithMark", "\xEF\xBB\xBF" + QStringLiteral("abc\r\n中文\r\n").toUtf8()},
-                      FileCase{"Utf16LittleEndian", utf16(QStringEncoder::Utf16LE, "\xFF\xFE")},
-                      FileCase{"Utf16BigEndian", utf16(QStringEncoder::Utf16BE, "\xFE\xFF")}),
+    Files, NameListEncodingTest,
+    ::testing::Values(EncodedNameListCase{"Gbk", qg::text::toGbk(QStringLiteral("abc\r\n中文\r\n"))},
+                      EncodedNameListCase{"Utf8WithMark", "\xEF\xBB\xBF" + QStringLiteral("abc\r\n中文\r\n").toUtf8()},
+                      EncodedNameListCase{"Utf16LittleEndian", utf16(QStringEncoder::Utf16LE, "\xFF\xFE")},
+                      EncodedNameListCase{"Utf16BigEndian", utf16(QStringEncoder::Utf16BE, "\xFE\xFF")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NameListMarkTest, OnlyALeadingMarkCounts) {

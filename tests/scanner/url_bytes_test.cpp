@@ -9,14 +9,14 @@ namespace {
 
 using qg::scanner::urlBytes;
 
-struct UrlCase {
+struct UrlBytesCase {
     const char* name;
     const char16_t* text;
     bool encodeHash;
     QByteArray bytes;
 };
 
-class UrlBytesTest : public ::testing::TestWithParam<UrlCase> {};
+class UrlBytesTest : public ::testing::TestWithParam<UrlBytesCase> {};
 
 TEST_P(UrlBytesTest, ChangesOnlyWhatAUrlCannotCarry) {
     EXPECT_EQ(urlBytes(QString::fromUtf16(GetParam().text), GetParam().encodeHash), GetParam().bytes);
@@ -24,16 +24,16 @@ TEST_P(UrlBytesTest, ChangesOnlyWhatAUrlCannotCarry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, UrlBytesTest,
-    ::testing::Values(UrlCase{"EscapesStay", u"%41%2f%7E", true, "%41%2f%7E"},
-                      UrlCase{"PlainNameStays", u"a-b.c_d~9", true, "a-b.c_d~9"},
-                      UrlCase{"QueryPunctuationStays", u"a&b=c/d?e:f@g!h$i'j(k)l*m+n,o;p", true,
+    ::testing::Values(UrlBytesCase{"EscapesStay", u"%41%2f%7E", true, "%41%2f%7E"},
+                      UrlBytesCase{"PlainNameStays", u"a-b.c_d~9", true, "a-b.c_d~9"},
+                      UrlBytesCase{"QueryPunctuationStays", u"a&b=c/d?e:f@g!h$i'j(k)l*m+n,o;p", true,
                               "a&b=c/d?e:f@g!h$i'j(k)l*m+n,o;p"},
-                      UrlCase{"ChineseAsUtf8Escapes", u"中文", true, "%E4%B8%AD%E6%96%87"},
-                      UrlCase{"SpaceAndControls", u"a b\tc\r\n", true, "a%20b%09c%0D%0A"},
-                      UrlCase{"UnsafeAscii", u"\"<>\\^`{|}", true, "%22%3C%3E%5C%5E%60%7B%7C%7D"},
-                      UrlCase{"LonePercent", u"100%-%4-%g1-%", true, "100%25-%254-%25g1-%25"},
-                      UrlCase{"HashInAName", u"a#b", true, "a%23b"},
-                      UrlCase{"HashInAUrl", u"/p?q#f", false, "/p?q#f"}, UrlCase{"Empty", u"", true, ""}),
+                      UrlBytesCase{"ChineseAsUtf8Escapes", u"中文", true, "%E4%B8%AD%E6%96%87"},
+                      UrlBytesCase{"SpaceAndControls", u"a b\tc\r\n", true, "a%20b%09c%0D%0A"},
+                      UrlBytesCase{"UnsafeAscii", u"\"<>\\^`{|}", true, "%22%3C%3E%5C%5E%60%7B%7C%7D"},
+                      UrlBytesCase{"LonePercent", u"100%-%4-%g1-%", true, "100%25-%254-%25g1-%25"},
+                      UrlBytesCase{"HashInAName", u"a#b", true, "a%23b"},
+                      UrlBytesCase{"HashInAUrl", u"/p?q#f", false, "/p?q#f"}, UrlBytesCase{"Empty", u"", true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
