@@ -102,7 +102,9 @@ qg::bench::TreeMemory memoryWith(qg::testing::ScriptedDialogs& dialogs, const QS
                                  bool identities) {
     BenchWindow bench(dialogs);
     for (int i = 0; i < kTabs; ++i) {
+        // Each tab loaded before the next: a lone tab still captioned blank would be taken over again.
         bench.open(page, identities ? QStringLiteral("user%1").arg(i) : QString());
+        waitUntil([&] { return allShowTitle(*bench.window, i + 1); });
     }
     if (!waitUntil([&] { return allShowTitle(*bench.window, kTabs); }, 120000)) {
         std::fprintf(stderr, "%s: the tabs did not all load:", identities ? "identities" : "ordinary");
