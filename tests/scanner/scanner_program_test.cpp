@@ -67,6 +67,16 @@ bool waitUntilViewable(unsigned long window, int timeoutMs) {
     return viewable;
 }
 
+// Starts the program and waits until its window can take clicks.
+void startScannerWindow(QProcess& program, unsigned long& window) {
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(DOMAIN_SCANNER_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    window = qg::testing::waitForWindow(QStringLiteral("域名批量扫描-Quillgate"), 30000);
+    ASSERT_NE(window, 0UL);
+    ASSERT_TRUE(waitUntilViewable(window, 30000));
+}
+
 TEST(ScannerProgramTest, ClosingTheWindowDuringAScanEndsTheProgramWithCodeZero) {
     qg::testing::TempHome home;
     LocalHttpServer registrar;
@@ -80,12 +90,8 @@ TEST(ScannerProgramTest, ClosingTheWindowDuringAScanEndsTheProgramWithCodeZero) 
                     registrar.hostAndPort());
 
     QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(DOMAIN_SCANNER_BINARY), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const unsigned long window = qg::testing::waitForWindow(QStringLiteral("域名批量扫描-Quillgate"), 30000);
-    ASSERT_NE(window, 0UL);
-    ASSERT_TRUE(waitUntilViewable(window, 30000));
+    unsigned long window = 0;
+    ASSERT_NO_FATAL_FAILURE(startScannerWindow(program, window));
 
     click(window, 16 + 8, 52 + 10);     // character "a"
     click(window, 120 + 8, 248 + 8);    // "1位"
@@ -120,12 +126,8 @@ TEST(ScannerProgramTest, AScanKilledInTheMiddleGoesOnAndListsEveryNameOnce) {
                     QStringLiteral("4"));
 
     QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(DOMAIN_SCANNER_BINARY), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const unsigned long window = qg::testing::waitForWindow(QStringLiteral("域名批量扫描-Quillgate"), 30000);
-    ASSERT_NE(window, 0UL);
-    ASSERT_TRUE(waitUntilViewable(window, 30000));
+    unsigned long window = 0;
+    ASSERT_NO_FATAL_FAILURE(startScannerWindow(program, window));
     click(window, 20 + 32, 182 + 12);   // character "全选": 37 characters
     click(window, 120 + 8, 271 + 8);    // "2位": 1,369 names
     click(window, 201 + 8, 12 + 10);    // "com"
