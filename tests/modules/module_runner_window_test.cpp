@@ -482,6 +482,9 @@ TEST_F(RunnerWindowTest, WhatTheUserDoesInTheRightHandBrowserIsRecordedAndReplay
     loadRight("/record-form.html");
     features->moduleManager().open();
     ModuleManagerWindow* manager = features->moduleManager().window();
+    // The manager's own activation waits for its window to be mapped; let it land before the browser takes the
+    // keyboard back, or it steals the focus from the keys below.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(manager));
     manager->findChild<QPushButton*>(QStringLiteral("recordButton"))->click();
     ASSERT_TRUE(manager->isRecording());
     ASSERT_TRUE(waitFor([&] {
