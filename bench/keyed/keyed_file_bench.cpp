@@ -1,5 +1,6 @@
 // Time per keyed-file operation on a cookie set of 100 accounts: writeValue (open, edit, write anew) and
-// readValue (open, scan). Each operation derives the key from the password, which dominates the time.
+// readValue (open, scan), the latter both with the file's key kept from earlier in the run and with the key
+// derived from the password afresh, which dominates the time.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "keyed/derived_keys.h"
 #include "keyed/keyed_file.h"
 #include "keyed/sealed_file.h"
 #include "platform/settings.h"
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> writeTimes;
     std::vector<double> readTimes;
+    std::vector<double> coldReadTimes;
     QElapsedTimer timer;
     for (int round = 0; round < rounds; ++round) {
         const QString key = QStringLiteral("user%1").arg((round * 37) % 100);
@@ -62,7 +65,12 @@ int main(int argc, char** argv) {
         const QString read = KeyedFile::readValue(path, password, QStringLiteral("COK"), key, QString());
         readTimes.push_back(timer.nsecsElapsed() / 1e6);
 
-        if (!written || read != value) {
+        qg::keyed::forgetDerivedKeys();
+        timer.start();
+        const QString coldRead = KeyedFile::readValue(path, password, QStringLiteral("COK"), key, QString());
+        coldReadTimes.push_back(timer.nsecsElapsed() / 1e6);
+
+        if (!written || read != value || coldRead != value) {
             std::fprintf(stderr, "round trip failed in round %d\n", round);
             return 1;
         }
@@ -71,11 +79,15 @@ int main(int argc, char** argv) {
     const qg::keyed::KdfParameters kdf = qg::keyed::defaultKdfParameters();
     const Figures write = summarize(writeTimes);
     const Figures read = summarize(readTimes);
+    const Figures coldRead = summarize(coldReadTimes);
     std::printf("Argon2id: opslimit %u, memlimit %u MiB; file of 100 entries, %lld bytes; %d rounds\n",
                 kdf.opsLimit, kdf.memLimitBytes >> 20, static_cast<long long>(QFileInfo(path).size()),
                 rounds);
     std::printf("writeValue: median %.1f ms, worst %.1f ms per operation\n", write.medianMs, write.worstMs);
-    std::printf("readValue:  median %.1f ms, worst %.1f ms per operation\n", read.medianMs, read.worstMs);
+    std::printf("readValue:  median %.1f ms, worst %.1f ms per operation, key kept from earlier\n",
+                read.medianMs, read.worstMs);
+    std::printf("readValue:  median %.1f ms, worst %.1f ms per operation, key derived afresh\n",
+                coldRead.medianMs, coldRead.worstMs);
     std::printf("round trip: median %.1f ms\n", write.medianMs + read.medianMs);
     return 0;
 }

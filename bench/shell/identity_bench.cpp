@@ -1,7 +1,9 @@
 // Identity tabs against ordinary tabs, side by side in one run: the memory of the whole process tree (sum of
 // PSS) with 5 tabs of one local site in 5 identities against 5 ordinary tabs of it, and the time from
 // opening a tab to its page's title, an identity's (its profile made and seeded from an enciphered saved
-// login) against an ordinary new tab's.
+// login) against an ordinary new tab's. An identity is opened from the account list, which has read the
+// site's cookie-set file when it was shown, so the file's key is known by then; the worst case, a file whose
+// key nothing in the run has derived yet, is timed as well.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "accounts/identity_logins.h"
+#include "keyed/derived_keys.h"
 #include "keyed/keyed_file.h"
 #include "local_http_server.h"
 #include "platform/app_paths.h"
@@ -29,7 +32,7 @@
 namespace {
 
 constexpr int kTabs = 5;
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 
 void spin(int ms) {
     QEventLoop loop;
@@ -145,7 +148,7 @@ int main(int argc, char* argv[]) {
 
     // Every user has a saved login, as one opened from the account list has.
     const QString cookieSets = qg::platform::programPath(QStringLiteral("Data/Cook/127.0.0.1.cok"));
-    for (int i = 0; i < kTabs + kRounds; ++i) {
+    for (int i = 0; i < kTabs + 2 * kRounds; ++i) {
         qg::keyed::KeyedFile::writeValue(cookieSets, qg::platform::defaultCookieSetPassword(),
                                          QStringLiteral("COK"), QStringLiteral("user%1").arg(i),
                                          QStringLiteral("user=user%1;sid=s%1").arg(i));
@@ -164,34 +167,43 @@ int main(int argc, char* argv[]) {
     BenchWindow bench(dialogs);
     bench.open(page, QString());  // the window's own tab, so that closing the measured one leaves it
     waitUntil([&] { return allShowTitle(*bench.window, 1); });
-    QList<qint64> ordinaryMs;
-    QList<qint64> identityMs;
-    QList<qint64> profileMs;
+    enum Kind { Ordinary, FromList, KeyDerived, kKinds };
+    QList<qint64> openMs[kKinds];
+    QList<qint64> profileMs[kKinds];
     for (int round = 0; round < kRounds; ++round) {
-        for (const bool asIdentity : {false, true}) {
-            const QString address = page + QStringLiteral("?round=%1&identity=%2").arg(round).arg(asIdentity);
+        for (const Kind kind : {Ordinary, FromList, KeyDerived}) {
+            const QString address = page + QStringLiteral("?round=%1&kind=%2").arg(round).arg(kind);
+            const QString user =
+                kind == Ordinary ? QString() : QStringLiteral("user%1").arg(kTabs + 2 * round + kind - 1);
+            if (kind == FromList) {
+                // The account list was shown before its menu was: it read the site's users.
+                qg::keyed::KeyedFile::listKeys(cookieSets, qg::platform::defaultCookieSetPassword(),
+                                               QStringLiteral("COK"));
+            } else if (kind == KeyDerived) {
+                qg::keyed::forgetDerivedKeys();
+            }
             QElapsedTimer clock;
             clock.start();
-            qg::shell::BrowserView* browser =
-                bench.open(address, asIdentity ? QStringLiteral("user%1").arg(kTabs + round) : QString());
+            qg::shell::BrowserView* browser = bench.open(address, user);
             if (browser == nullptr ||
                 !waitUntil([&] { return browser->title() == QStringLiteral("Identity page"); })) {
                 std::fprintf(stderr, "a tab did not load\n");
                 return 1;
             }
-            (asIdentity ? identityMs : ordinaryMs).append(clock.elapsed());
-            if (asIdentity) {
-                profileMs.append(bench.profileMs);
-            }
+            openMs[kind].append(clock.elapsed());
+            profileMs[kind].append(bench.profileMs);
             bench.window->tabs().closeTab(bench.window->tabs().indexOf(browser));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             spin(300);
         }
     }
-    const double ordinaryMedian = median(ordinaryMs);
-    const double identityMedian = median(identityMs);
-    std::printf("open to title, median of %d: ordinary %.0f ms, identity %.0f ms  (%.2fx)\n", kRounds,
-                ordinaryMedian, identityMedian, identityMedian / std::max(1.0, ordinaryMedian));
-    std::printf("  of which the identity's profile made and seeded: median %.0f ms\n", median(profileMs));
+    const double ordinaryMedian = median(openMs[Ordinary]);
+    std::printf("open to title, median of %d, in turns: ordinary %.0f ms\n", kRounds, ordinaryMedian);
+    for (const Kind kind : {FromList, KeyDerived}) {
+        const double identityMedian = median(openMs[kind]);
+        std::printf("  identity, %s: %.0f ms  (%.2fx); its profile made and seeded: median %.0f ms\n",
+                    kind == FromList ? "from the account list" : "key derived afresh", identityMedian,
+                    identityMedian / std::max(1.0, ordinaryMedian), median(profileMs[kind]));
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "keyed/derived_keys.h"
 #include "platform/atomic_file.h"
 
 namespace qg::keyed {
@@ -19,7 +20,6 @@ constexpr char kAlgorithmArgon2id = 2;  // crypto_pwhash_ALG_ARGON2ID13
 constexpr qsizetype kSaltBytes = crypto_pwhash_SALTBYTES;
 constexpr qsizetype kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr qsizetype kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
-constexpr std::size_t kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 
 // magic, version, algorithm, opslimit (u32 LE), memlimit in bytes (u32 LE), salt, nonce
 constexpr qsizetype kOpsOffset = 6;
@@ -67,10 +67,19 @@ class DerivedKey {
 public:
     DerivedKey(const QString& password, const unsigned char* salt, const KdfParameters& parameters) {
         const SecretBytes passwordBytes(password.toUtf8());
+        const DerivationInput input{passwordBytes.bytes(), salt, parameters.opsLimit,
+                                    parameters.memLimitBytes};
+        if (findDerivedKey(input, key_)) {
+            valid_ = true;
+            return;
+        }
         valid_ =
             crypto_pwhash(key_.data(), key_.size(), passwordBytes.bytes().constData(),
                           static_cast<unsigned long long>(passwordBytes.bytes().size()), salt,
                           parameters.opsLimit, parameters.memLimitBytes, crypto_pwhash_ALG_ARGON2ID13) == 0;
+        if (valid_) {
+            keepDerivedKey(input, key_);
+        }
     }
     DerivedKey(const DerivedKey&) = delete;
     DerivedKey& operator=(const DerivedKey&) = delete;
@@ -80,7 +89,7 @@ public:
     const unsigned char* data() const { return key_.data(); }
 
 private:
-    std::array<unsigned char, kKeyBytes> key_{};
+    DerivedKeyBytes key_{};
     bool valid_ = false;
 };
 

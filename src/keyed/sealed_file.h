@@ -16,8 +16,10 @@ struct KdfParameters {
     std::uint32_t memLimitBytes = 0;  // Argon2id memory
 };
 
-// What new files are written with: one derivation takes about 11 ms on a two-core machine, so that a
-// write (one derivation to open the old file, one for the new salt) stays well under 50 ms.
+// What new files are written with: one derivation takes about 11 ms on an idle two-core machine, so that a
+// write (one derivation to open the old file, one for the new salt) stays well under 50 ms. A key derived
+// once is kept for the rest of the run (derived_keys.h): reading a file again, or one the run wrote, costs
+// no derivation.
 KdfParameters defaultKdfParameters();
 
 // The enciphered form of the text; empty when the cipher library cannot be used or the parameters are

@@ -11,6 +11,7 @@
 
 #include "common/gbk_text.h"
 #include "file_size_limit.h"
+#include "keyed/derived_keys.h"
 #include "keyed/keyed_file.h"
 #include "keyed/sealed_file.h"
 #include "platform/settings.h"
@@ -230,6 +231,41 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"PlainTextFile", [](const QByteArray&) { return QByteArray("[COK]\r\na=|1\r\nb=|2\r\n"); },
                    nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- keys kept for the run
+// --------------------------------------------------------------------------------- A key derived once is
+// kept and used again; the damaged files above are read with the key their write kept, so a kept key that
+// skipped authentication or answered for another password would show there.
+
+TEST_F(KeyedFileTest, KeptKeysOpenTheSameTextAsAFreshDerivation) {
+    const QString path = pathOf(QStringLiteral("a.cok"));
+    ASSERT_TRUE(KeyedFile::writeValue(path, password_, "COK", "a", "1"));
+    const QByteArray written = plainTextOf(path, password_);  // with the key the write kept
+    EXPECT_EQ(plainTextOf(path, password_), written);
+    qg::keyed::forgetDerivedKeys();
+    EXPECT_EQ(plainTextOf(path, password_), written) << "derived afresh";
+    // The key kept for the right password opens nothing under another.
+    EXPECT_EQ(qg::keyed::readSealedFile(path, QStringLiteral("qh")).state,
+              qg::keyed::SealedFileState::Unreadable);
+    EXPECT_EQ(plainTextOf(path, password_), written);
+}
+
+TEST_F(KeyedFileTest, MoreFilesThanKeysKeptStayReadableInAnyOrder) {
+    // Beyond what the run keeps: the oldest keys give way, and every file still opens with its own. The
+    // cheapest parameters the format accepts keep the many derivations quick.
+    constexpr int kFiles = 40;
+    const qg::keyed::KdfParameters cheap{1, 8192};
+    const auto pathOfFile = [this](int i) { return pathOf(QStringLiteral("site%1.cok").arg(i)); };
+    for (int i = 0; i < kFiles; ++i) {
+        putFileBytes(pathOfFile(i), qg::keyed::seal(QByteArray::number(i), password_, cheap));
+    }
+    for (const int step : {1, -1}) {
+        for (int n = 0; n < kFiles; ++n) {
+            const int i = step > 0 ? n : kFiles - 1 - n;
+            EXPECT_EQ(plainTextOf(pathOfFile(i), password_), QByteArray::number(i));
+        }
+    }
+}
 
 // ---- writes that fail
 // --------------------------------------------------------------------------------------
