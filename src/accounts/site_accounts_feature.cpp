@@ -171,9 +171,14 @@ void SiteAccountsFeature::openInIdentity(const QString& userName) {
         list_->hide();
     }
     const QUrl address = page->url();
-    QWebEngineProfile* profile = identities_->profileFor({domain, userName}, address);
-    if (!openInNewTab_(address.toString(), profile)) {
-        identities_->release(profile);  // the tab limit: an identity no tab took ends at once
+    // The identity is brought up only once the tab has room: an open one that was logged out would be
+    // logged in again.
+    QWebEngineProfile* profile = nullptr;
+    const bool opened = openInNewTab_(address.toString(), [&] {
+        return profile = identities_->profileFor({domain, userName}, address);
+    });
+    if (!opened && profile != nullptr) {
+        identities_->release(profile);  // an identity no tab took ends at once
     }
 }
 
@@ -213,7 +218,7 @@ void SiteAccountsFeature::openSiteInformation() {
         return;
     }
     if (openInNewTab_) {
-        openInNewTab_(address, nullptr);
+        openInNewTab_(address, {});
     }
 }
 

@@ -32,8 +32,10 @@ class UserNamePrompt;
 class SiteAccountsFeature : public QObject {
     Q_OBJECT
 public:
-    // Opens url in a new tab, in profile (null: the ordinary one); false when the tab limit refused it.
-    using OpenInNewTab = std::function<bool(const QString& url, QWebEngineProfile* profile)>;
+    // Opens url in a new tab, in the profile that profileFor gives (none given, or null: the ordinary
+    // one); false when the tab limit refused it, in which case profileFor was never asked.
+    using ProfileFor = std::function<QWebEngineProfile*()>;
+    using OpenInNewTab = std::function<bool(const QString& url, const ProfileFor& profileFor)>;
 
     // openInNewTab is the window's one way of opening an address in a new tab.
     SiteAccountsFeature(const shell::ShellContext& context, OpenInNewTab openInNewTab,

@@ -171,9 +171,9 @@ QuillgateFeatures::QuillgateFeatures(shell::MainWindow& window, favorites::Favor
     makeMenus(chosen);
     moduleManager_ = std::make_unique<modules::ModuleManagerFeature>(context, currentModule_, rightPaneShown);
     siteAccounts_ = std::make_unique<accounts::SiteAccountsFeature>(
-        context, [&window](const QString& url, QWebEngineProfile* profile) {
-            return profile != nullptr ? window.tabs().openInNewTab(url, profile) != nullptr
-                                      : (window.openInNewTab(url), true);
+        context, [&window](const QString& url, const accounts::SiteAccountsFeature::ProfileFor& profileFor) {
+            return profileFor ? window.tabs().openInNewTab(url, profileFor) != nullptr
+                              : (window.openInNewTab(url), true);
         });
     colourPicker_ = std::make_unique<capture::ColourPickerFeature>(context);
     if (QAction* button = siteAccounts_->bar()->colourPickerAction()) {

@@ -210,6 +210,15 @@ BrowserView* TabManager::openInNewTab(const QString& address, QWebEngineProfile*
     return browser;
 }
 
+BrowserView* TabManager::openInNewTab(const QString& address,
+                                      const std::function<QWebEngineProfile*()>& profileFor) {
+    if (count() > kMaxTabs - 1) {
+        tellTabLimit();
+        return nullptr;
+    }
+    return openInNewTab(address, profileFor ? profileFor() : nullptr);
+}
+
 void TabManager::tellTabLimit() {
     // Addresses handed over by other starts or opened by pages arrive while the message waits for its OK:
     // one message stands for them all.

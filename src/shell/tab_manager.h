@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 #include "platform/dialogs.h"
 
@@ -53,6 +54,9 @@ public:
     // address, or nullptr when refused. profile: the web profile of the new browser (an identity's); null
     // for the ordinary one.
     BrowserView* openInNewTab(const QString& address, QWebEngineProfile* profile = nullptr);
+    // The same, with the profile asked of profileFor only once the tab has room: bringing up an identity
+    // can log it in again, which a refused tab must not do to the identity's open tabs.
+    BrowserView* openInNewTab(const QString& address, const std::function<QWebEngineProfile*()>& profileFor);
 
     // Closes the selected tab; the only tab stays and shows about:blank. Its address becomes the last
     // closed address either way.

@@ -479,5 +479,65 @@ TEST_F(AccountBarTest, SavedUsersOpenInTabsOfTheirOwn) {
     EXPECT_TRUE(waitFor([this] { return window->identities().identityProfiles().isEmpty(); }));
 }
 
+TEST_F(AccountBarTest, TheTabLimitCountsIdentityTabsLikeAnyOther) {
+    using qg::testing::LoginSite;
+    const QString nobody = LoginSite::greeting(QStringLiteral("nobody"));
+    logIn(QStringLiteral("alice"));
+    saveAs(QStringLiteral("alice"));
+    logIn(QStringLiteral("bob"));
+    saveAs(QStringLiteral("bob"));
+    clickToolbar("退出登陆");
+    ASSERT_TRUE(waitForTitle(nobody));
+
+    // Bob's identity, logged out in its tab; alice's filling the rest up to the limit.
+    openInIdentity(1);
+    ASSERT_TRUE(
+        waitFor([&] { return tabCount() == 2 && browser(1)->title() == LoginSite::greeting("bob"); }));
+    ASSERT_TRUE(waitForPageScripts(browser(1)));
+    clickToolbar("退出登陆");
+    ASSERT_TRUE(waitFor([&] { return browser(1)->title() == nobody; }));
+    tabBar()->setCurrentIndex(0);
+    openInIdentity(0);
+    ASSERT_TRUE(
+        waitFor([&] { return tabCount() == 3 && browser(2)->title() == LoginSite::greeting("alice"); }));
+    QWebEngineProfile* aliceProfile = browser(2)->page()->profile();
+    while (tabCount() < TabManager::kMaxTabs) {
+        ASSERT_NE(window->tabs().openInNewTab(QString(), aliceProfile), nullptr);
+    }
+    ASSERT_TRUE(dialogs.messages.isEmpty());
+    const QList<BrowserView*> full = window->tabs().browsers();
+    const QStringList limit = {QStringLiteral("程序限制最多打开15个窗口")};
+
+    // Fourteen identity tabs and one ordinary one: neither kind of tab gets a sixteenth.
+    window->openInNewTab(url("/"));
+    EXPECT_EQ(dialogs.messageTexts(), limit);
+    tabBar()->setCurrentIndex(0);
+    ASSERT_TRUE(waitForPageScripts(browser(0)));
+    openInIdentity(1);
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 2; }));
+    EXPECT_EQ(window->tabs().browsers(), full);
+    // The refused opening left bob's tab as it was: logged out.
+    EXPECT_EQ(reloaded(1), nobody);
+    EXPECT_EQ(window->identities().identityProfiles().size(), 2);
+
+    // Refused as a new identity, bob's leaves no profile behind.
+    window->tabs().closeTab(1);
+    ASSERT_TRUE(waitFor([this] { return window->identities().identityProfiles().size() == 1; }));
+    ASSERT_NE(window->tabs().openInNewTab(QString()), nullptr);
+    tabBar()->setCurrentIndex(0);
+    openInIdentity(1);
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 3; }));
+    EXPECT_EQ(tabCount(), TabManager::kMaxTabs);
+    EXPECT_EQ(window->identities().identityProfiles().size(), 1);
+
+    // Closing an identity tab makes room like closing any other.
+    window->tabs().closeTab(TabManager::kMaxTabs - 2);
+    tabBar()->setCurrentIndex(0);
+    openInIdentity(1);
+    ASSERT_TRUE(waitFor([&] { return tabCount() == TabManager::kMaxTabs; }));
+    EXPECT_TRUE(waitFor([&] { return browser(14)->title() == LoginSite::greeting("bob"); }));
+    EXPECT_EQ(dialogs.messages.size(), 3);
+}
+
 }  // namespace
 }  // namespace qg::shell::testing
