@@ -8,6 +8,7 @@
 #include "apps/quillgate_features.h"
 #include "favorites/favorites_session.h"
 #include "platform/app_paths.h"
+#include "platform/heap_tuning.h"
 #include "platform/instance_channel.h"
 #include "platform/qt_dialogs.h"
 #include "platform/text_codecs.h"
@@ -17,6 +18,7 @@
 #include "shell/browser_view.h"
 #include "shell/main_window.h"
 #include "shell/qt_translations.h"
+#include "shell/shell_participant.h"
 #include "shell/tab_manager.h"
 
 // Where start-up spends its time: QT_LOGGING_RULES="quillgate.startup.debug=true" quillgate
@@ -59,9 +61,19 @@ void openAddresses(qg::shell::MainWindow& window, const QStringList& addresses) 
     }
 }
 
+// The program's picture goes on its windows once the first page is on its way: reading and converting its
+// sizes would hold that page up.
+class WindowIcon final : public qg::shell::ShellParticipant {
+public:
+    void atFirstPageLoading() override {
+        QApplication::setWindowIcon(qg::apps::programIcon(QStringLiteral("org.quillgate.Quillgate")));
+    }
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    qg::platform::keepLargeBlocksApart();
     QElapsedTimer sinceStart;
     sinceStart.start();
     const auto trace = [&sinceStart](const char* step) {
@@ -122,6 +134,7 @@ int main(int argc, char* argv[]) {
     qg::platform::ensureProgramFolders();
 
     qg::platform::QtDialogs dialogs;
+    WindowIcon icon;  // a participant: outlives the window
     // Outlives the window: its pane lives in the window's favorites frame until the window is gone.
     qg::favorites::FavoritesSession favorites(dialogs);
 
@@ -129,13 +142,11 @@ int main(int argc, char* argv[]) {
     trace("web profile made");
     qg::shell::MainWindow window(dialogs, profile);
     trace("main window made");
+    window.addParticipant(icon);
     qg::apps::QuillgateFeatures features(window, &favorites);
     trace("features made");
     window.openFirstPage();
     trace("first page requested");
-    // Before the window is on screen, but after the first page's request: reading the pictures takes a while.
-    QApplication::setWindowIcon(qg::apps::programIcon(QStringLiteral("org.quillgate.Quillgate")));
-    trace("window icon");
     window.show();
     trace("window shown, start-up sequence run");
     openAddresses(window, addresses);

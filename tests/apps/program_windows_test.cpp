@@ -29,8 +29,9 @@ TEST_P(ProgramWindowTest, ShowsItsWindowAndClosesWithCodeZero) {
 
     const unsigned long window = qg::testing::waitForWindow(QString::fromUtf8(GetParam().title), 30000);
     ASSERT_NE(window, 0UL) << "no window titled " << GetParam().title;
-    // The task bar and the window switcher show the program's own picture.
-    const QList<QSize> icons = qg::testing::windowIconSizes(window);
+    // The task bar and the window switcher show the program's own picture (quillgate puts it on once its
+    // first page is on its way).
+    const QList<QSize> icons = qg::testing::waitForWindowIconSizes(window, 30000);
     EXPECT_TRUE(icons.contains(QSize(48, 48)) && icons.contains(QSize(16, 16)))
         << icons.size() << " pictures in _NET_WM_ICON";
     ASSERT_TRUE(qg::testing::requestClose(window));

@@ -111,6 +111,16 @@ QList<QSize> windowIconSizes(unsigned long window) {
     return sizes;
 }
 
+QList<QSize> waitForWindowIconSizes(unsigned long window, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    QList<QSize> sizes = windowIconSizes(window);
+    while (sizes.isEmpty() && !deadline.hasExpired()) {
+        QThread::msleep(50);
+        sizes = windowIconSizes(window);
+    }
+    return sizes;
+}
+
 bool requestClose(unsigned long window) {
     DisplayHandle display(XOpenDisplay(nullptr));
     if (!display) {
