@@ -1,12 +1,15 @@
 #include "scanner/http_fetch.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTimer>
 #include <optional>
 
 #include "common/gbk_text.h"
 #include "platform/app_paths.h"
+#include "scanner/curl_header_list.h"
 #include "scanner/curl_multi_driver.h"
 #include "scanner/request_headers.h"
 #include "scanner/set_cookie_lines.h"
@@ -108,12 +111,12 @@ bool hasToken(const QByteArray& list, const QByteArray& token) {
 
 }  // namespace
 
-// One request on its way: the easy handle, what goes out and what came back so far.
+// One request on its way: what goes out and what came back so far. The fetcher keeps one for all its
+// requests, so that curl is told where the callbacks and the error text go only once.
 struct HttpFetcher::Transfer {
     explicit Transfer(CURL* handle) : easy(handle) {}
 
-    CURL* easy;  // the fetcher's, set up anew for every request
-    curl_slist* headerList = nullptr;
+    CURL* easy;  // the fetcher's
     QByteArray url;
     QByteArray postData;
     QByteArray userName;
@@ -135,11 +138,32 @@ struct HttpFetcher::Transfer {
     QList<QByteArray> lengths;
     bool chunked = false;
     bool setsCookies = false;                              // the head has a Set-Cookie line
+    bool anyCookies = false;                               // some reply of the request had one
     QList<QPair<QString, QList<QNetworkCookie>>> cookies;  // (host of the hop, cookies it set)
 
-    ~Transfer() { curl_slist_free_all(headerList); }
-
-    void addHeader(const QByteArray& line) { headerList = curl_slist_append(headerList, line.constData()); }
+    // Everything of the last request forgotten, the buffers' room aside.
+    void begin(qint64 largestReply, std::chrono::milliseconds limit) {
+        url.clear();
+        postData.clear();
+        userName.clear();
+        password.clear();
+        proxy.clear();
+        endpoint.clear();
+        largest = largestReply;
+        timeLimit = limit;
+        error[0] = '\0';
+        head.clear();
+        body.clear();
+        headDone = false;
+        headerBytes = 0;
+        tooLarge = false;
+        ambiguousFraming = false;
+        lengths.clear();
+        chunked = false;
+        setsCookies = false;
+        anyCookies = false;
+        cookies.clear();
+    }
 
     static size_t onBody(char* data, size_t size, size_t count, void* self) {
         auto* transfer = static_cast<Transfer*>(self);
@@ -202,6 +226,7 @@ struct HttpFetcher::Transfer {
             chunked = true;
         } else if (name.compare("set-cookie", Qt::CaseInsensitive) == 0) {
             setsCookies = true;
+            anyCookies = true;
         }
     }
 
@@ -229,16 +254,18 @@ HttpFetcher::HttpFetcher(QObject* parent)
     : QObject(parent),
       cookieJarPath_(platform::sharedCookieJarPath()),
       driver_(new CurlMultiDriver(this)),
-      easy_(curl_easy_init()) {
+      easy_(curl_easy_init()),
+      transfer_(std::make_unique<Transfer>(easy_)),
+      headerList_(std::make_unique<CurlHeaderList>()) {
     connect(driver_, &CurlMultiDriver::done, this,
             [this](CURL* easy, CURLcode code) { onDone(easy, static_cast<int>(code)); });
+    setUpHandle();
 }
 
 HttpFetcher::~HttpFetcher() {
-    if (transfer_) {
+    if (underWay_) {
         driver_->remove(easy_);
     }
-    transfer_.reset();
     curl_easy_cleanup(easy_);
 }
 
@@ -249,19 +276,156 @@ void HttpFetcher::copySettingsFrom(const HttpFetcher& other) {
     extraCaFile_ = other.extraCaFile_;
 }
 
+namespace {
+
+// The codings curl can undo, as an Accept-Encoding value (what it would send for an empty
+// CURLOPT_ACCEPT_ENCODING).
+QByteArray codingsCurlUndoes() {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    QByteArrayList codings;
+    if (info->features & CURL_VERSION_LIBZ) {
+        codings << "deflate"
+                << "gzip";
+    }
+    if (info->features & CURL_VERSION_BROTLI) {
+        codings << "br";
+    }
+    if (info->features & CURL_VERSION_ZSTD) {
+        codings << "zstd";
+    }
+    return codings.join(", ");
+}
+
+}  // namespace
+
+// The options that are the same for every request: set once, and again only after a reset.
+void HttpFetcher::setUpHandle() {
+    CURL* easy = easy_;
+    if (!easy) {
+        return;
+    }
+    static const QByteArray codings = codingsCurlUndoes();
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer_->error);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMostRedirects);
+    // Every coding curl can undo, and only those, is asked for (the header line is among ours); a reply
+    // coded anyway is undone too.
+    acceptEncoding_ = codings;
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, codings.isEmpty() ? nullptr : codings.constData());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer_.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer_.get());
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    handleCaFile_ = extraCaFile_;
+    if (!handleCaFile_.isEmpty()) {
+        // In place of the system's bundle file; the system's folder of authorities is still searched.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, handleCaFile_.constData());
+    }
+    jarLoaded_ = false;
+    needsReset_ = false;
+}
+
+namespace {
+
+// What tells one state of a file from another without reading it: a rewrite changes the time or the size,
+// a replacement the file number too.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QByteArray& path) {
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0) {
+        return {};
+    }
+    return {true,
+            static_cast<qint64>(info.st_size),
+            static_cast<qint64>(info.st_mtim.tv_sec),
+            static_cast<qint64>(info.st_mtim.tv_nsec),
+            static_cast<quint64>(info.st_dev),
+            static_cast<quint64>(info.st_ino)};
+}
+
+}  // namespace
+
+struct HttpFetcher::JarState {
+    QString path;
+    FileStamp stamp;
+};
+
+// Gives curl's cookie engine the jar as it is now: cookies another program stored or removed since the last
+// request count. The jar is read again only when it changed, or when a reply set cookies in curl's engine
+// (they reach the jar through its merger, which may have weighed them otherwise).
+void HttpFetcher::loadCookieJar() {
+    if (!jarState_) {
+        jarState_ = std::make_unique<JarState>();
+    }
+    if (jarState_->path != cookieJarPath_) {
+        jarState_->path = cookieJarPath_;
+        jarLoaded_ = false;
+    }
+    const FileStamp stamp = stampOf(QFile::encodeName(cookieJarPath_));
+    if (jarLoaded_ && stamp == jarState_->stamp) {
+        return;
+    }
+    jarState_->stamp = stamp;
+    jarLoaded_ = true;
+    CURL* easy = easy_;
+    // Its lines go in as cookie lines, not as a cookie file: after a reset libcurl loses the list of cookie
+    // files given, a leak at every request. An expired line starts the engine for a jar without cookies,
+    // so that cookies set along a redirect chain still go to the next hop.
+    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");  // nothing but the jar's cookies
+    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "invalid.\tFALSE\t/\tFALSE\t1\tqg\t-");
+    QFile jar(cookieJarPath_);
+    if (jar.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : jar.readAll().split('\n')) {
+            const QByteArray cookieLine = line.endsWith('\r') ? line.chopped(1) : line;
+            if (!cookieLine.trimmed().isEmpty()) {
+                curl_easy_setopt(easy, CURLOPT_COOKIELIST, cookieLine.constData());
+            }
+        }
+    }
+}
+
+// Parts of an address: those of the last one asked, when its start is the same (it is, for every request of
+// a scan).
+const HttpFetcher::Origin& HttpFetcher::originParts(const QByteArray& url) {
+    const QByteArray origin = originOf(url);
+    if (!origin_ || origin_->origin != origin) {
+        const AddressParts parts = partsOf(origin);
+        origin_ = std::make_unique<Origin>(Origin{origin, parts.scheme, parts.host, parts.port});
+    }
+    return *origin_;
+}
+
 bool HttpFetcher::fetch(const FetchRequest& request) {
     if (busy_) {
         return false;  // one request at a time
     }
     busy_ = true;
     driver_->dropConnectionsWithStrayBytes();
-    // One handle for every request: set up anew each time, it keeps only its buffers between requests.
-    curl_easy_reset(easy_);
-    transfer_ = std::make_unique<Transfer>(easy_);
+    // One handle for every request. It keeps what the last request set: a request that set more than
+    // address, time limit, proxy and headers (credentials, a body) is followed by a reset, as is a change
+    // of certificate authority.
+    if (easy_ && (needsReset_ || handleCaFile_ != extraCaFile_)) {
+        curl_easy_reset(easy_);
+        setUpHandle();
+    }
     Transfer& t = *transfer_;
-    t.largest = largestReply_;
-    t.timeLimit =
-        request.timeLimitSeconds > 0 ? std::chrono::seconds(request.timeLimitSeconds) : defaultTimeLimit_;
+    t.begin(largestReply_, request.timeLimitSeconds > 0 ? std::chrono::seconds(request.timeLimitSeconds)
+                                                        : defaultTimeLimit_);
 
     const QString verb = request.method.toUpper();
     const bool post = verb == QLatin1String("POST");
@@ -272,7 +436,7 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
     if (!t.url.contains("://")) {
         t.url.prepend("http://");
     }
-    const AddressParts address = partsOf(originOf(t.url));
+    const Origin& address = originParts(t.url);
     QString refusal;
     if (!verb.isEmpty() && verb != QLatin1String("GET") && !post) {
         refusal = QStringLiteral("不支持的请求方法：%1").arg(request.method);
@@ -290,47 +454,14 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
 
     CURL* easy = t.easy;
     curl_easy_setopt(easy, CURLOPT_URL, t.url.constData());
-    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMostRedirects);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(t.timeLimit.count()));
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.largest));
-    // Every coding curl can undo, and only those, is asked for; a reply coded anyway is undone too.
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     // No proxy from the environment: a blank proxy argument means a direct connection.
     t.proxy = proxy ? ("http://" + proxy->toUtf8()) : QByteArray("");
     curl_easy_setopt(easy, CURLOPT_PROXY, t.proxy.constData());
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    if (!extraCaFile_.isEmpty()) {
-        // In place of the system's bundle file; the system's folder of authorities is still searched.
-        curl_easy_setopt(easy, CURLOPT_CAINFO, extraCaFile_.constData());
-    }
-
-    // The jar as it is now: cookies another program stored or removed since the last request count.
-    // Its lines go in as cookie lines, not as a cookie file: after a reset libcurl loses the list of cookie
-    // files given, a leak at every request. An expired line starts the engine for a jar without cookies,
-    // so that cookies set along a redirect chain still go to the next hop.
-    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");  // nothing but the jar's cookies
-    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "invalid.\tFALSE\t/\tFALSE\t1\tqg\t-");
-    QFile jar(cookieJarPath_);
-    if (jar.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : jar.readAll().split('\n')) {
-            const QByteArray cookieLine = line.endsWith('\r') ? line.chopped(1) : line;
-            if (!cookieLine.trimmed().isEmpty()) {
-                curl_easy_setopt(easy, CURLOPT_COOKIELIST, cookieLine.constData());
-            }
-        }
-    }
+    // The request names itself in a header line of ours; a tunnel through a proxy is named by curl.
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, proxy ? kUserAgent : nullptr);
+    loadCookieJar();
 
     if (!text::removeAllSpaces(request.userName).isEmpty() ||
         !text::removeAllSpaces(request.password).isEmpty()) {
@@ -345,44 +476,36 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
         // No connection that carried credentials serves the next request.
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        needsReset_ = true;  // nor does the handle's memory of the server's challenge
     }
 
-    // The page refers to itself, as it goes out.
-    const QString headers = completeRequestHeaders(request.extraHeaders, QString::fromLatin1(target), post,
-                                                   post ? request.postData.size() : 0);
-    bool hasContentType = false;
-    for (const auto& [name, value] : headerFields(headers)) {
-        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
-            continue;  // curl counts the body itself, and a redirect turned into a GET sends none
-        }
-        hasContentType = hasContentType || name.compare("Content-Type", Qt::CaseInsensitive) == 0;
-        t.addHeader(value.isEmpty() ? name + ';' : name + ": " + value);
-    }
-    t.addHeader("Expect:");
     if (post) {
         t.postData = request.postData;
-        if (!hasContentType) {
-            t.addHeader("Content-Type:");  // an empty POST carries no type
-        }
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postData.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.postData.constData());
+        needsReset_ = true;
     } else {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headerList);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER,
+                     headerList_->lines(request.extraHeaders, target, post,
+                                        post && !request.postData.isEmpty(), acceptEncoding_));
 
     if (!driver_->add(easy)) {
         QTimer::singleShot(0, this,
                            [this] { finish(FetchFailure::NotSent, QStringLiteral("无法开始请求")); });
+        return true;
     }
+    underWay_ = true;
     return true;
 }
 
 void HttpFetcher::onDone(void* easy, int code) {
-    if (!transfer_ || transfer_->easy != easy) {
+    if (!underWay_ || easy != easy_) {
         return;
     }
+    underWay_ = false;
     Transfer& t = *transfer_;
     long connects = 0;
     curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects);
@@ -439,23 +562,26 @@ void HttpFetcher::finish(FetchFailure failure, const QString& reason) {
     FetchResult result;
     result.failure = failure;
     result.reason = reason;
-    if (transfer_) {
-        if (failure == FetchFailure::None) {
-            result.body = std::move(transfer_->body);
-            result.headers = std::move(transfer_->head);
-        }
-        for (const auto& [host, cookies] : transfer_->cookies) {
-            cookieJarMerger_.merge(cookieJarPath_, host, cookies);
-        }
+    Transfer& t = *transfer_;
+    if (failure == FetchFailure::None) {
+        result.body = std::move(t.body);
+        result.headers = std::move(t.head);
     }
+    for (const auto& [host, cookies] : t.cookies) {
+        cookieJarMerger_.merge(cookieJarPath_, host, cookies);
+    }
+    if (t.anyCookies) {
+        jarLoaded_ = false;  // curl's engine holds what the replies set; the jar says what stays
+    }
+    t.cookies.clear();
     busy_ = false;
-    transfer_.reset();
     emit finished(result);
 }
 
 void HttpFetcher::abort() {
-    if (transfer_) {
-        driver_->remove(transfer_->easy);  // closes its connection: it is in the middle of a reply
+    if (underWay_) {
+        underWay_ = false;
+        driver_->remove(easy_);  // closes its connection: it is in the middle of a reply
     }
     finish(FetchFailure::Aborted, QStringLiteral("已中止"));
 }

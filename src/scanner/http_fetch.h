@@ -14,6 +14,7 @@
 // cookie jar's cookies go out with every request and hop, and those set come back into it.
 namespace qg::scanner {
 
+class CurlHeaderList;
 class CurlMultiDriver;
 
 enum class FetchFailure {
@@ -81,7 +82,18 @@ signals:
 
 private:
     struct Transfer;
+    struct JarState;
+    // The parts of the last address's "scheme://authority" that a request needs.
+    struct Origin {
+        QByteArray origin;
+        QString scheme;  // empty when curl is not to be asked
+        QString host;
+        QString port;
+    };
 
+    void setUpHandle();
+    void loadCookieJar();
+    const Origin& originParts(const QByteArray& url);
     void onDone(void* easy, int code);
     void finish(FetchFailure failure, const QString& reason);
 
@@ -94,7 +106,15 @@ private:
     CurlMultiDriver* driver_;  // child of this
     void* easy_;               // libcurl's easy handle
     std::unique_ptr<Transfer> transfer_;
+    std::unique_ptr<CurlHeaderList> headerList_;
+    std::unique_ptr<JarState> jarState_;
+    std::unique_ptr<Origin> origin_;
+    QByteArray acceptEncoding_;
+    QByteArray handleCaFile_;  // the certificate authority the handle was set up with
+    bool needsReset_ = false;  // the last request set options that the next must not inherit
+    bool jarLoaded_ = false;   // curl's cookie engine holds the jar as it was at jarState_
     bool busy_ = false;
+    bool underWay_ = false;  // the handle is in the driver
     int connectionsOpened_ = 0;
 };
 

@@ -33,18 +33,29 @@ bool carriedAsItStands(char c, bool encodeHash) {
 }  // namespace
 
 QByteArray urlBytes(QStringView text, bool encodeHash) {
-    // Every request's address goes through here: one pass over the bytes, no temporary arrays.
+    // Every request's address goes through here.
     static constexpr char kHexDigits[] = "0123456789ABCDEF";
     const QByteArray utf8 = text.toUtf8();
     const char* in = utf8.constData();
     const qsizetype size = utf8.size();
+    // Most addresses need no change at all: then they are the UTF-8 bytes themselves, not copied.
+    const auto escapeAt = [in, size](qsizetype i) {
+        return i + 2 < size && isHex(in[i + 1]) && isHex(in[i + 2]);
+    };
+    qsizetype first = 0;
+    while (first < size && (in[first] == '%' ? escapeAt(first) : carriedAsItStands(in[first], encodeHash))) {
+        ++first;
+    }
+    if (first == size) {
+        return utf8;
+    }
     QByteArray bytes;
     bytes.reserve(size + size / 4);
-    for (qsizetype i = 0; i < size; ++i) {
+    bytes.append(in, first);
+    for (qsizetype i = first; i < size; ++i) {
         const char c = in[i];
         if (c == '%') {
-            const bool escape = i + 2 < size && isHex(in[i + 1]) && isHex(in[i + 2]);
-            bytes.append(escape ? QByteArrayView("%") : QByteArrayView("%25"));
+            bytes.append(escapeAt(i) ? QByteArrayView("%") : QByteArrayView("%25"));
         } else if (carriedAsItStands(c, encodeHash)) {
             bytes.append(c);
         } else {

@@ -2,6 +2,7 @@
 // failures, cookies along redirects, kept connections, proxy and credentials.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -321,6 +322,67 @@ TEST_F(HttpFetchTest, SetCookieLinesGoIntoTheSharedJar) {
     }
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(sent, (QList<QByteArray>{"lang=zh", "sid=s1=x"}));
+}
+
+// One fetcher asks one request after another, as a scan does: nothing of a request carries over into the
+// next one (its headers, method, body, credentials), and the jar counts as it is at each request, also when
+// another program changed it in between.
+TEST_F(HttpFetchTest, EachRequestOfOneFetcherGoesOutAsItsOwn) {
+    server_.setFallback([](const RecordedRequest&) { return LocalHttpServer::text("ok"); });
+    const QString jar = qg::platform::sharedCookieJarPath();
+    const auto cookie = [](const char* name, const char* value) {
+        QNetworkCookie made{QByteArray(name), QByteArray(value)};
+        made.setDomain(QStringLiteral("127.0.0.1"));
+        made.setPath(QStringLiteral("/"));
+        return made;
+    };
+    struct Step {
+        const char* target;
+        const char* method;
+        const char* extraHeaders;
+        QByteArray postData;
+        const char* userName;
+        bool changeJar;                   // before the request, by another program
+        QList<QNetworkCookie> jarBefore;  // what it writes; empty: it removes the jar
+        const char* cookieSent;
+    };
+    const Step steps[] = {
+        {"/a?n=1", "", "", {}, "", true, {cookie("first", "1")}, "first=1"},
+        {"/b?n=2", "GET", "X-Two: 2\r\n", {}, "", true, {cookie("second", "2")}, "second=2"},
+        {"/c", "POST", "", "k=v", "", false, {}, "second=2"},
+        {"/d?n=4", "", "", {}, "user", true, {}, ""},
+        {"/e?n=5", "", "X-Two: 2\r\n", {}, "", true, {cookie("third", "3")}, "third=3"},
+        {"/f?n=6", "", "", {}, "", false, {}, "third=3"},
+        {"/g?n=7", "", "", {}, "", true, {}, ""},
+    };
+    for (const Step& step : steps) {
+        if (step.changeJar && step.jarBefore.isEmpty()) {
+            QFile::remove(jar);
+        } else if (step.changeJar) {
+            ASSERT_TRUE(qg::platform::writeCookieJar(jar, step.jarBefore));
+        }
+        server_.clearRequests();
+        EXPECT_EQ(fetchBody(url(step.target), QString::fromLatin1(step.method), {},
+                            QString::fromLatin1(step.userName), {}, QString::fromLatin1(step.extraHeaders),
+                            step.postData),
+                  QByteArray("ok"))
+            << step.target;
+        ASSERT_EQ(server_.requests().size(), 1) << step.target;
+        const RecordedRequest request = server_.requests().first();
+        const bool post = qstrcmp(step.method, "POST") == 0;
+        EXPECT_EQ(request.method, post ? QByteArray("POST") : QByteArray("GET")) << step.target;
+        EXPECT_EQ(request.target, QByteArray(step.target));
+        EXPECT_EQ(request.header("Referer"), url(step.target).toUtf8()) << step.target;
+        EXPECT_EQ(request.header("X-Two"), QByteArray(*step.extraHeaders ? "2" : "")) << step.target;
+        EXPECT_EQ(request.body, step.postData) << step.target;
+        EXPECT_EQ(request.header("Content-Type").isEmpty(), !post) << step.target;
+        EXPECT_EQ(request.header("Authorization"), QByteArray()) << step.target;
+        EXPECT_EQ(request.header("Cookie"), QByteArray(step.cookieSent)) << step.target;
+        const QList<QByteArray> names = headerNames(request);
+        EXPECT_EQ(names.count("user-agent"), 1) << step.target;
+        EXPECT_EQ(names.count("accept-encoding"), 1) << step.target;
+        EXPECT_EQ(names.count("referer"), 1) << step.target;
+    }
 }
 
 TEST_F(HttpFetchTest, EveryHopOfARedirectChainGivesItsCookiesUnderItsOwnHost) {
