@@ -51,7 +51,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "<meta charset=gbk>" + kUtf8Answer, "utf-8"},
         CharsetCase{"NoneIsUtf8", "HTTP/1.1 200 OK\r\n\r\n", kUtf8Answer, ""},
         CharsetCase{"UnknownIsUtf8", "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=klingon\r\n\r\n",
-                    kUtf8Answer, "klingon"}),
+                    kUtf8Answer, "klingon"},
+        CharsetCase{"SpacesAndQuoteAroundTheName",
+                    "HTTP/1.1 200 OK\r\nContent-Type : text/html; CharSet = ' GBK'\r\n\r\n", kGbkAnswer,
+                    "gbk"},
+        CharsetCase{"AnEmptyCharsetIsSkippedForTheNext",
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/html; xcharset=; charset=gbk\r\n\r\n", kGbkAnswer,
+                    "gbk"},
+        CharsetCase{"OnlyTheContentTypeHeaderCounts",
+                    "HTTP/1.1 200 OK\r\nX-Content-Type: charset=utf-8\r\nContent-Type: text/html\r\n\r\n",
+                    "<meta charset=gbk>" + kGbkAnswer, "gbk"},
+        CharsetCase{"NoMetaWithoutItsEndOrAsPartOfAWord", "HTTP/1.1 200 OK\r\n\r\n",
+                    "<metadata charset=gbk><meta name=x>" + kUtf8Answer + "<meta charset=gbk", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplyTextBytesTest, BadBytesShowAsReplacementCharacters) {
@@ -78,7 +89,8 @@ QByteArray utf16(QStringEncoder::Encoding encoding, const char* mark) {
 INSTANTIATE_TEST_SUITE_P(
     Files, NameListEncodingTest,
     ::testing::Values(EncodedNameListCase{"Gbk", qg::text::toGbk(QStringLiteral("abc\r\n中文\r\n"))},
-                      EncodedNameListCase{"Utf8WithMark", "\xEF\xBB\xBF" + QStringLiteral("abc\r\n中文\r\n").toUtf8()},
+                      EncodedNameListCase{"Utf8WithMark",
+                                          "\xEF\xBB\xBF" + QStringLiteral("abc\r\n中文\r\n").toUtf8()},
                       EncodedNameListCase{"Utf16LittleEndian", utf16(QStringEncoder::Utf16LE, "\xFF\xFE")},
                       EncodedNameListCase{"Utf16BigEndian", utf16(QStringEncoder::Utf16BE, "\xFE\xFF")}),
     [](const auto& info) { return std::string(info.param.name); });
