@@ -1,8 +1,8 @@
 #include "scanner/scan_journal.h"
 
 #include <fcntl.h>
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +101,7 @@ platform::FileWriteResult ScanJournal::begin(const QString& namesText, const QSt
         !names) {
         return names;
     }
+    namesText_ = namesText;
     method_ = method;
     tlds_ = tlds;
     lineCount_ = lineCount;
@@ -113,6 +114,7 @@ platform::FileWriteResult ScanJournal::begin(const QString& namesText, const QSt
 }
 
 platform::FileWriteResult ScanJournal::resume(const SavedScan& saved) {
+    namesText_ = saved.namesText;
     method_ = saved.method;
     tlds_ = saved.tlds;
     lineCount_ = saved.lineCount;
@@ -132,6 +134,29 @@ platform::FileWriteResult ScanJournal::resume(const SavedScan& saved) {
     }
     rowBytes_ = rows.size();
     active_ = true;
+    dirty_ = true;
+    return commit();
+}
+
+platform::FileWriteResult ScanJournal::follow(const QString& namesText, const QStringList& tlds,
+                                              QueryMethod method, int lineCount) {
+    if (!active_) {
+        return {true, {}};
+    }
+    if (namesText == namesText_ && tlds == tlds_ && method == method_ && lineCount == lineCount_) {
+        return {true, {}};
+    }
+    // The list first, then the state that counts its lines: the rows so far stay where they are.
+    if (platform::FileWriteResult names =
+            platform::writeFileAtomically(QDir(folder_).filePath(QLatin1String(kNamesFile)),
+                                          namesText.toUtf8(), platform::FileAccess::OwnerOnly);
+        !names) {
+        return names;
+    }
+    namesText_ = namesText;
+    tlds_ = tlds;
+    method_ = method;
+    lineCount_ = lineCount;
     dirty_ = true;
     return commit();
 }

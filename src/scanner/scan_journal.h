@@ -34,6 +34,11 @@ public:
                                     int lineCount);
     // Goes on with the record read by read() (the rows it holds stay).
     platform::FileWriteResult resume(const SavedScan& saved);
+    // A paused scan goes on with this list and these top-level domains, which the user may have changed
+    // meanwhile: the record names what is scanned from now on, and keeps the rows and progress so far.
+    // Nothing is written when nothing changed.
+    platform::FileWriteResult follow(const QString& namesText, const QStringList& tlds, QueryMethod method,
+                                     int lineCount);
     bool isActive() const { return active_; }
 
     // Rows and progress of the running scan, kept in memory until commit().
@@ -58,6 +63,7 @@ private:
     int lineCount_ = 0;
     QueryMethod method_ = QueryMethod::Page;
     QStringList tlds_;
+    QString namesText_;
 };
 
 }  // namespace qg::scanner

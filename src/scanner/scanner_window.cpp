@@ -419,12 +419,13 @@ void ScannerWindow::startScan() {
     }
     // A scan that goes on where it paused (or where a crash cut it off) keeps its record; any other
     // begins a new one.
-    if (!journal_->isActive() || control_.resumeIndex() <= 1) {
-        if (const platform::FileWriteResult begun =
-                journal_->begin(input.names.text(), input.tickedTlds, input.method, static_cast<int>(lines));
-            !begun) {
-            note = QStringLiteral("扫描记录无法写入（%1），崩溃后不能继续").arg(begun.reason);
-        }
+    // A scan that goes on follows the list as it is now: the user may have edited it while paused.
+    const bool goesOn = journal_->isActive() && control_.resumeIndex() > 1;
+    const platform::FileWriteResult recorded =
+        goesOn ? journal_->follow(input.names.text(), input.tickedTlds, input.method, static_cast<int>(lines))
+               : journal_->begin(input.names.text(), input.tickedTlds, input.method, static_cast<int>(lines));
+    if (!recorded) {
+        note = QStringLiteral("扫描记录无法写入（%1），崩溃后不能继续").arg(recorded.reason);
     }
     progress_.begin(control_.resumeIndex(), static_cast<int>(lines), clock_.elapsed());
     status_->setText(note.isEmpty() ? progress_.text(clock_.elapsed()) : note);

@@ -193,6 +193,57 @@ TEST_F(ScanJournalTest, KeepsTheListTheRowsAndHowFarTheScanGot) {
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// Paused, the list edited, the scan goes on: after a crash the record offers the list that was scanned,
+// with the rows and progress so far.
+TEST_F(ScanJournalTest, FollowsTheListAPausedScanGoesOnWith) {
+    ScanJournal journal(folder());
+    ASSERT_TRUE(
+        journal.begin(QStringLiteral("a\r\nb\r\nc\r\n"), {QStringLiteral("com")}, QueryMethod::Page, 3));
+    journal.addRows({{1, QStringLiteral("a.com"), QStringLiteral("已注册"), {}}});
+    journal.answeredUpTo(1);
+    ASSERT_TRUE(journal.commit());
+
+    const struct {
+        const char* names;
+        QStringList tlds;
+        QueryMethod method;
+        int lines;
+    } edits[] = {
+        {"a\r\nx\r\ny\r\nz\r\n", {QStringLiteral("com")}, QueryMethod::Page, 4},
+        {"a\r\nx\r\ny\r\nz\r\n", {QStringLiteral("com"), QStringLiteral("net")}, QueryMethod::Page, 4},
+        {"a\r\nx\r\ny\r\nz\r\n", {QStringLiteral("com"), QStringLiteral("net")}, QueryMethod::Rdap, 4},
+        {"a\r\nx\r\ny\r\nz\r\n", {QStringLiteral("com"), QStringLiteral("net")}, QueryMethod::Rdap, 4},
+    };
+    for (const auto& edit : edits) {
+        ASSERT_TRUE(journal.follow(QString::fromUtf8(edit.names), edit.tlds, edit.method, edit.lines));
+        const std::optional<SavedScan> saved = ScanJournal::read(folder());
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->namesText, QString::fromUtf8(edit.names));
+        EXPECT_EQ(saved->tlds, edit.tlds);
+        EXPECT_EQ(saved->method, edit.method);
+        EXPECT_EQ(saved->lineCount, edit.lines);
+        EXPECT_EQ(saved->answeredUpTo, 1);
+        ASSERT_EQ(saved->rows.size(), 1);
+        EXPECT_EQ(saved->rows.first().domain, QStringLiteral("a.com"));
+    }
+
+    // The scan goes on in the edited list; its rows join those of before.
+    journal.addRows({{2, QStringLiteral("x.com"), QStringLiteral("未注册"), {}}});
+    journal.answeredUpTo(2);
+    ASSERT_TRUE(journal.commit());
+    const std::optional<SavedScan> saved = ScanJournal::read(folder());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->answeredUpTo, 2);
+    ASSERT_EQ(saved->rows.size(), 2);
+    EXPECT_EQ(saved->rows.at(1).domain, QStringLiteral("x.com"));
+    EXPECT_EQ(saved->lineCount, 4);
+
+    // Without a record there is nothing to follow.
+    journal.discard();
+    EXPECT_TRUE(journal.follow(QStringLiteral("q\r\n"), {}, QueryMethod::Page, 1));
+    EXPECT_FALSE(ScanJournal::read(folder()));
+}
+
 TEST_F(ScanJournalTest, ARecordMissingItsRowsOrWithABrokenStateIsNoRecord) {
     ScanJournal journal(folder());
     ASSERT_TRUE(journal.begin(QStringLiteral("a\r\n"), {}, QueryMethod::Page, 1));
