@@ -4,11 +4,44 @@
 # usage: bench/scanner/nginx_registrar.sh BENCH_BINARY DELAY_SECONDS [benchmark options...]
 #   e.g. nginx_registrar.sh build/bench/scanner/bench_scanner_scan 0 --names 10000
 #        nginx_registrar.sh build/bench/scanner/bench_scanner_scan 0.02 --names 1000
-# Needs nginx (Debian: nginx-light) and, for a delay, libnginx-mod-http-echo.
+# Needs nginx (Debian: nginx-light) and, for a delay, libnginx-mod-http-echo: installed here when missing
+# (as root; otherwise the sudo line is printed). The nginx service itself is not started: the benchmark runs
+# its own on a free port.
 set -euo pipefail
 bench="$1"
 delay="$2"
 shift 2
+
+wanted=(nginx-light)
+if [ "$delay" != "0" ]; then wanted+=(libnginx-mod-http-echo); fi
+missing=()
+for package in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+if ! command -v nginx >/dev/null 2>&1 && [ ${#missing[@]} -eq 0 ]; then
+  missing+=(nginx-light)
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "The benchmark's web server is missing. Install it with:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  # policy-rc.d keeps the package from starting the system's nginx on port 80 while it installs.
+  policy=/usr/sbin/policy-rc.d
+  own_policy=0
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' > "$policy"
+    chmod +x "$policy"
+    own_policy=1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}" || { [ $own_policy = 1 ] && rm -f "$policy"; exit 1; }
+  if [ $own_policy = 1 ]; then rm -f "$policy"; fi
+fi
 dir="$(mktemp -d)"
 cleanup() {
     if [ -s "$dir/nginx.pid" ]; then kill "$(cat "$dir/nginx.pid")" 2>/dev/null || true; fi

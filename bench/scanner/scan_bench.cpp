@@ -1,11 +1,12 @@
 // Scan throughput: 10,000 names against a registrar on 127.0.0.1 that answers at once with three answer
 // cells per name and keeps its connections open, as HTTP/1.1 servers do. The registrar runs in a child
 // process (this program started with --serve), so that the figures are the scanner's alone: names per
-// second, and resident memory at the start and the end of a scan through the window, then of a second scan
-// after clearing the results (a leak would show there), then the query engine alone without a window, and
+// second, and resident memory at the start and the end of a scan through the window, then of three more scans
+// after clearing the results (a leak would show there as growth from scan to scan), then the query engine alone without a window, and
 // the engine once more against a registrar that closes every connection after its answer.
 // Options, for profiling (e.g. under valgrind --tool=callgrind, which counts this process alone):
-// --names N asks N names instead of 10,000; --engine-only skips the two scans through the window;
+// --names N asks N names instead of 10,000; --engine-only skips the scans through the window, --window-scans N
+// makes them N instead of 4;
 // --registrar HOST:PORT runs the query engine alone against that server (a real web server serving a page
 // with three answer cells) instead of the registrars of its own, one request at a time and four at once in
 // turn, twice; --memory asks 100,000 names (or --names N) four at once and tells the resident memory after
@@ -18,6 +19,12 @@
 #include <QPushButton>
 
 #include <cstdio>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(label)
+#endif
 
 #include "local_http_server.h"
 #include "platform/qt_dialogs.h"
@@ -109,8 +116,10 @@ EngineRun engineScan(const QString& host, const QString& names, const char* labe
     QElapsedTimer clock;
     clock.start();
     const double processorStart = processorMicroseconds();
+    CALLGRIND_ZERO_STATS;  // under callgrind, one profile per scan
     loop.start(input);
     qg::testing::waitFor([&control] { return !control.isRunning(); }, 3'600'000);
+    CALLGRIND_DUMP_STATS_AT(label);
     const double seconds = clock.elapsed() / 1000.0;
     const double processorPerName = (processorMicroseconds() - processorStart) / namesAsked;
     std::printf(
@@ -118,7 +127,7 @@ EngineRun engineScan(const QString& host, const QString& names, const char* labe
         "of "
         "processor time per name, %d rows, %d connections\n",
         label, parallel, namesAsked, seconds, namesAsked / seconds, processorPerName, counted,
-        fetcher.connectionsOpened());
+        loop.connectionsOpened());
     if (memoryAt > 0) {
         const qint64 residentEnd = qg::bench::residentKib();
         std::printf("resident memory after %d names %lld KiB, at the end (%d names) %lld KiB: %.2f times\n",
@@ -129,8 +138,8 @@ EngineRun engineScan(const QString& host, const QString& names, const char* labe
     return {counted, namesAsked / seconds};
 }
 
-// Two scans through the window, the results cleared after each; the number of scans without every row.
-int windowScans(const QString& names) {
+// Scans through the window, the results cleared after each; the number of scans without every row.
+int windowScans(const QString& names, int scans) {
     int failures = 0;
     qg::platform::QtDialogs dialogs;
     qg::scanner::ScannerWindow window(dialogs);
@@ -141,7 +150,7 @@ int windowScans(const QString& names) {
     window.nameList()->setText(names);
     QApplication::processEvents();
     auto* start = window.findChild<QPushButton*>(QStringLiteral("start"));
-    for (int run = 1; run <= 2; ++run) {
+    for (int run = 1; run <= scans; ++run) {
         const qint64 residentStart = qg::bench::residentKib();
         QElapsedTimer clock;
         clock.start();
@@ -174,6 +183,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     const bool engineOnly = arguments.contains(QStringLiteral("--engine-only"));
+    const qsizetype scansOption = arguments.indexOf(QStringLiteral("--window-scans"));
+    const int windowScanCount = scansOption > 0 ? arguments.value(scansOption + 1).toInt() : 4;
     const qsizetype namesOption = arguments.indexOf(QStringLiteral("--names"));
     if (namesOption > 0) {
         namesAsked = arguments.value(namesOption + 1).toInt();
@@ -235,7 +246,7 @@ int main(int argc, char** argv) {
 
     int failures = 0;
     if (!engineOnly) {
-        failures += windowScans(names);
+        failures += windowScans(names, windowScanCount);
     }
 
     failures += engineScan(host, names, "kept connection").rows == 3 * namesAsked ? 0 : 1;

@@ -88,6 +88,14 @@ int ScanLoop::requestsUnderWay() const {
     return busy;
 }
 
+int ScanLoop::connectionsOpened() const {
+    int opened = 0;
+    for (const Slot& slot : slots_) {
+        opened += slot.fetcher->connectionsOpened();
+    }
+    return opened;
+}
+
 bool ScanLoop::start(const ScanInput& input) {
     const int startIndex = control_.start();
     if (startIndex == 0) {

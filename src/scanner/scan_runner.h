@@ -99,6 +99,8 @@ public:
     int lineCount() const;
     // Requests under way now.
     int requestsUnderWay() const;
+    // Connections opened so far by every request slot of the loop.
+    int connectionsOpened() const;
 
 signals:
     // The first request for this line has gone out.
