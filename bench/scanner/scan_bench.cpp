@@ -2,11 +2,11 @@
 // cells per name and keeps its connections open, as HTTP/1.1 servers do. The registrar runs in a child
 // process (this program started with --serve), so that the figures are the scanner's alone: names per
 // second, and resident memory at the start and the end of a scan through the window, then of three more scans
-// after clearing the results (a leak would show there as growth from scan to scan), then the query engine alone without a window, and
-// the engine once more against a registrar that closes every connection after its answer.
-// Options, for profiling (e.g. under valgrind --tool=callgrind, which counts this process alone):
-// --names N asks N names instead of 10,000; --engine-only skips the scans through the window, --window-scans N
-// makes them N instead of 4;
+// after clearing the results (a leak would show there as growth from scan to scan), then the query engine
+// alone without a window, and the engine once more against a registrar that closes every connection after its
+// answer. Options, for profiling (e.g. under valgrind --tool=callgrind, which counts this process alone):
+// --names N asks N names instead of 10,000; --engine-only skips the scans through the window, --window-scans
+// N makes them N instead of 4;
 // --registrar HOST:PORT runs the query engine alone against that server (a real web server serving a page
 // with three answer cells) instead of the registrars of its own, one request at a time and four at once in
 // turn, twice; --memory asks 100,000 names (or --names N) four at once and tells the resident memory after
@@ -152,6 +152,7 @@ int windowScans(const QString& names, int scans) {
     auto* start = window.findChild<QPushButton*>(QStringLiteral("start"));
     for (int run = 1; run <= scans; ++run) {
         const qint64 residentStart = qg::bench::residentKib();
+        const qint64 heapStart = qg::bench::heapInUseKib();
         QElapsedTimer clock;
         clock.start();
         start->click();
@@ -162,9 +163,9 @@ int windowScans(const QString& names, int scans) {
         failures += rows == 3 * namesAsked ? 0 : 1;
         std::printf(
             "window scan %d: %d names in %.2f s, %.0f names per second, %d rows; resident memory %lld KiB "
-            "at the start, %lld KiB at the end\n",
+            "at the start, %lld KiB at the end; heap in use %lld KiB at the start, %lld KiB at the end\n",
             run, namesAsked, seconds, namesAsked / seconds, rows, kib(residentStart),
-            kib(qg::bench::residentKib()));
+            kib(qg::bench::residentKib()), kib(heapStart), kib(qg::bench::heapInUseKib()));
         window.findChild<QPushButton*>(QStringLiteral("clearResults"))->click();
         QApplication::processEvents();
     }
