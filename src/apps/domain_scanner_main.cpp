@@ -3,6 +3,7 @@
 
 #include "apps/program_icon.h"
 #include "platform/qt_dialogs.h"
+#include "platform/qt_translations.h"
 #include "platform/text_codecs.h"
 #include "scanner/scanner_window.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("domain-scanner"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillgate.DomainScanner"));
     QApplication::setWindowIcon(qg::apps::programIcon(QStringLiteral("org.quillgate.DomainScanner")));
+    qg::platform::installQtChineseTranslations(app);
 
     qg::platform::QtDialogs dialogs;
     qg::scanner::ScannerWindow window(dialogs);

@@ -11,13 +11,13 @@
 #include "platform/heap_tuning.h"
 #include "platform/instance_channel.h"
 #include "platform/qt_dialogs.h"
+#include "platform/qt_translations.h"
 #include "platform/text_codecs.h"
 #include "platform/web_engine_environment.h"
 #include "session/browser_profile.h"
 #include "session/shared_cookie_loader.h"
 #include "shell/browser_view.h"
 #include "shell/main_window.h"
-#include "shell/qt_translations.h"
 #include "shell/shell_participant.h"
 #include "shell/tab_manager.h"
 
@@ -90,7 +90,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("quillgate"));
     // The installed desktop entry: the desktop finds the window's icon and name through it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillgate.Quillgate"));
-    qg::shell::installQtChineseTranslations(app);
+    qg::platform::installQtChineseTranslations(app);
     trace("translations");
 
     // A start with addresses while this user's quillgate runs hands them over and ends.

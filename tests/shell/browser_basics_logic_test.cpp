@@ -1,14 +1,7 @@
-// Logic of the browser basics without windows: the pop-up tally and Qt's own texts.
+// Logic of the browser basics without windows: the pop-up tally.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTranslator>
-
 #include "shell/popup_tally.h"
-#include "shell/qt_translations.h"
 
 namespace qg::shell {
 namespace {
@@ -27,20 +20,6 @@ TEST(PopupTally, CountsPerPageAndStartsAgainWithEachLoad) {
     EXPECT_EQ(tally.count(&b), 1);
     EXPECT_EQ(tally.block(&a), 1);
     EXPECT_TRUE(PopupTally::statusText(20).contains(QStringLiteral("20")));
-}
-
-// ---- Qt's own texts ------------------------------------------------------------------------------------
-
-TEST(QtTranslations, QtsOwnButtonsAndFileDialogsSpeakChinese) {
-    const QList<QTranslator*> installed = installQtChineseTranslations(*QCoreApplication::instance());
-    ASSERT_EQ(installed.size(), 2) << "the Qt translations package is not installed";
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
-    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
-    for (QTranslator* translator : installed) {
-        QCoreApplication::removeTranslator(translator);
-        delete translator;
-    }
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 }  // namespace

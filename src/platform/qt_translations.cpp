@@ -1,4 +1,4 @@
-#include "shell/qt_translations.h"
+#include "platform/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -6,7 +6,7 @@
 #include <QTranslator>
 #include <memory>
 
-namespace qg::shell {
+namespace qg::platform {
 
 QList<QTranslator*> installQtChineseTranslations(QCoreApplication& app) {
     // Whatever the desktop's language: the program speaks Chinese throughout.
@@ -24,4 +24,4 @@ QList<QTranslator*> installQtChineseTranslations(QCoreApplication& app) {
     return installed;
 }
 
-}  // namespace qg::shell
+}  // namespace qg::platform
