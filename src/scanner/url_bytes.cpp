@@ -8,7 +8,7 @@ bool isHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool carriedAsItStands(char c, bool encodeHash) {
+constexpr bool carriedAsItStandsAt(unsigned char c, bool encodeHash) {
     if (c <= 0x20 || c >= 0x7F) {
         return false;
     }
@@ -28,6 +28,25 @@ bool carriedAsItStands(char c, bool encodeHash) {
         default:
             return true;
     }
+}
+
+// Looked up rather than decided: every byte of every request's address is asked.
+struct CarriedTable {
+    bool keepsHash[256] = {};
+    bool encodesHash[256] = {};
+    constexpr CarriedTable() {
+        for (int c = 0; c < 256; ++c) {
+            keepsHash[c] = carriedAsItStandsAt(static_cast<unsigned char>(c), false);
+            encodesHash[c] = carriedAsItStandsAt(static_cast<unsigned char>(c), true);
+        }
+    }
+};
+
+constexpr CarriedTable kCarried;
+
+inline bool carriedAsItStands(char c, bool encodeHash) {
+    const auto byte = static_cast<unsigned char>(c);
+    return encodeHash ? kCarried.encodesHash[byte] : kCarried.keepsHash[byte];
 }
 
 }  // namespace
