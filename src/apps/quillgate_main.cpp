@@ -73,7 +73,6 @@ public:
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qg::platform::keepLargeBlocksApart();
     QElapsedTimer sinceStart;
     sinceStart.start();
     const auto trace = [&sinceStart](const char* step) {
@@ -165,6 +164,10 @@ int main(int argc, char* argv[]) {
                              [trace] { trace("shared cookie jar loaded"); });
         }
     }
+    // What start-up freed goes back to the system once its reads are done, and the heap stays compact after.
+    QObject::connect(
+        &window, &qg::shell::MainWindow::startUpFinished, &window, [] { qg::platform::keepHeapCompact(); },
+        Qt::SingleShotConnection);
     QObject::connect(&listener, &qg::platform::InstanceListener::addressesReceived, &window,
                      [&window](const QStringList& handedOver) {
                          if (window.isMinimized()) {

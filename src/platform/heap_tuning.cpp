@@ -8,14 +8,15 @@ namespace qg::platform {
 
 namespace {
 
-// The allocator's own starting value; fixing it stops the raise.
+// The allocator's own starting value; setting it stops the raise.
 constexpr int kSeparateBlockBytes = 128 * 1024;
 
 }  // namespace
 
-void keepLargeBlocksApart() {
+void keepHeapCompact() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kSeparateBlockBytes);
+    malloc_trim(0);
 #endif
 }
 

@@ -3,10 +3,11 @@
 // How the C library's allocator of this process hands memory back to the system.
 namespace qg::platform {
 
-// Keeps large blocks in mappings of their own, returned to the system when freed. By default the allocator
-// raises that size each time such a block is freed, after which the web engine's large short-lived buffers
-// come from the heap and leave it fragmented: several MiB that a plain web view does not keep. Call first in
-// main, before any thread starts.
-void keepLargeBlocksApart();
+// Gives the system back the free pages inside the allocator's heaps, and from then on keeps large blocks in
+// mappings of their own, returned when freed. While start-up runs the allocator raises its threshold for such
+// mappings each time one is freed, and the web engine's large short-lived buffers then leave several MiB of
+// free pages in the heap that it keeps. Costs a few milliseconds: for a moment when nothing waits, such as
+// the end of start-up (from the start, the fixed threshold makes start-up measurably slower).
+void keepHeapCompact();
 
 }  // namespace qg::platform
