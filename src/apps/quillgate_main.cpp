@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QWebEnginePage>
 #include <cstdio>
 
 #include "apps/program_icon.h"
@@ -164,9 +165,21 @@ int main(int argc, char* argv[]) {
                              [trace] { trace("shared cookie jar loaded"); });
         }
     }
-    // What start-up freed goes back to the system once its reads are done, and the heap stays compact after.
+    // What start-up freed goes back to the system once its reads are done and the hidden counter page has
+    // gone (it is deleted once loaded), and the heap stays compact after.
     QObject::connect(
-        &window, &qg::shell::MainWindow::startUpFinished, &window, [] { qg::platform::keepHeapCompact(); },
+        &window, &qg::shell::MainWindow::startUpFinished, &window,
+        [&window] {
+            QWebEnginePage* counter = window.counterPage();
+            if (counter == nullptr) {
+                qg::platform::keepHeapCompact();
+                return;
+            }
+            // Queued: the page's memory is freed only after its destroyed signal.
+            QObject::connect(
+                counter, &QObject::destroyed, &window, [] { qg::platform::keepHeapCompact(); },
+                Qt::QueuedConnection);
+        },
         Qt::SingleShotConnection);
     QObject::connect(&listener, &qg::platform::InstanceListener::addressesReceived, &window,
                      [&window](const QStringList& handedOver) {
