@@ -104,6 +104,8 @@ TEST_F(ParallelScanTest, AnswersArrivingOutOfOrderKeepTheListsOrder) {
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();
     }
     EXPECT_EQ(ends_, QList<ScanEnd>{ScanEnd::Completed});
+    // The server closes every connection after its answer: one per request, whichever slot asked.
+    EXPECT_EQ(loop_.connectionsOpened(), 13);
 }
 
 TEST_F(ParallelScanTest, TooManyRequestsSlowsTheHostDownAndDoesNotFailTheName) {
