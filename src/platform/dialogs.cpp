@@ -4,7 +4,12 @@ namespace qg::platform {
 
 MessageAnswer showMessage(Dialogs& dialogs, QWidget* parent, const QString& text, const QString& title,
                           MessageButtons buttons, MessageIcon icon) {
-    return dialogs.showMessage(parent, MessageRequest{text, title, buttons, icon});
+    MessageRequest request;
+    request.text = text;
+    request.title = title;
+    request.buttons = buttons;
+    request.icon = icon;
+    return dialogs.showMessage(parent, request);
 }
 
 }  // namespace qg::platform
