@@ -10,8 +10,8 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQG_FORTIFY=ON -DQG_BUILD_TESTS=OFF \
-  -DQG_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQG_FORTIFY=ON -DQG_FULL_DEBUG_INFO=ON \
+  -DQG_BUILD_TESTS=OFF -DQG_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$dir"
 rm -f "$dir"/quillgate_*.deb
 (cd "$dir" && cpack)
