@@ -25,7 +25,7 @@ function(qg_precompile_src_headers)
 endfunction()
 
 # The test programs and the test libraries that bring GoogleTest and the widgets reuse qg_testmain's
-# header; the others (the fake page) qg_common's.
+# header; the others (the fake page) qg_common's, except under the sanitizers.
 function(qg_precompile_test_headers)
     if(NOT QG_PRECOMPILED_HEADERS)
         return()
@@ -37,6 +37,8 @@ function(qg_precompile_test_headers)
         qg_link_closure(${target} closure)
         if(target STREQUAL "qg_testsupport" OR "qg_testsupport" IN_LIST closure OR "qg_testmain" IN_LIST closure)
             set(owner qg_testmain)
+        elseif(QG_SANITIZE)
+            continue()  # the tests' code is compiled at -O0 there, qg_common's header at -O1
         else()
             set(owner qg_common)
         endif()
