@@ -331,38 +331,34 @@ void HttpFetcher::setUpHandle() {
     needsReset_ = false;
 }
 
-namespace {
-
-// What tells one state of a file from another without reading it: a rewrite changes the time or the size,
-// a replacement the file number too.
-struct FileStamp {
-    bool exists = false;
-    qint64 size = 0;
-    qint64 seconds = 0;
-    qint64 nanoseconds = 0;
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const QByteArray& path) {
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0) {
-        return {};
-    }
-    return {true,
-            static_cast<qint64>(info.st_size),
-            static_cast<qint64>(info.st_mtim.tv_sec),
-            static_cast<qint64>(info.st_mtim.tv_nsec),
-            static_cast<quint64>(info.st_dev),
-            static_cast<quint64>(info.st_ino)};
-}
-
-}  // namespace
-
 struct HttpFetcher::JarState {
+    // What tells one state of a file from another without reading it: a rewrite changes the time or the
+    // size, a replacement the file number too.
+    struct Stamp {
+        bool exists = false;
+        qint64 size = 0;
+        qint64 seconds = 0;
+        qint64 nanoseconds = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    static Stamp stampOf(const QByteArray& path) {
+        struct stat info {};
+        if (::stat(path.constData(), &info) != 0) {
+            return {};
+        }
+        return {true,
+                static_cast<qint64>(info.st_size),
+                static_cast<qint64>(info.st_mtim.tv_sec),
+                static_cast<qint64>(info.st_mtim.tv_nsec),
+                static_cast<quint64>(info.st_dev),
+                static_cast<quint64>(info.st_ino)};
+    }
+
     QString path;
-    FileStamp stamp;
+    Stamp stamp;
 };
 
 // Gives curl's cookie engine the jar as it is now: cookies another program stored or removed since the last
@@ -376,7 +372,7 @@ void HttpFetcher::loadCookieJar() {
         jarState_->path = cookieJarPath_;
         jarLoaded_ = false;
     }
-    const FileStamp stamp = stampOf(QFile::encodeName(cookieJarPath_));
+    const JarState::Stamp stamp = JarState::stampOf(QFile::encodeName(cookieJarPath_));
     if (jarLoaded_ && stamp == jarState_->stamp) {
         return;
     }

@@ -108,7 +108,7 @@ protected:
                 return cookie;
             }
         }
-        return {};
+        return QNetworkCookie();
     }
     int storedCount(const char* name) const {
         int count = 0;
