@@ -6,8 +6,6 @@
 //   bench_modules_table_run [rows]
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include "shell/browser_view.h"
 #include "shell/page_script_library.h"
 #include "temp_home.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -34,17 +33,7 @@ const QByteArray kForm = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><ti
 
 // Runs the event loop until done holds or a minute has passed.
 bool waitUntil(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 60000) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return qg::testing::waitFor(done, 60000, 1);
 }
 
 // The yardstick: per row, load the form, set the fields by script in the page and submit it, then wait

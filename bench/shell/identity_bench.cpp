@@ -28,6 +28,7 @@
 #include "shell/tab_caption.h"
 #include "shell/tab_manager.h"
 #include "temp_home.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -41,15 +42,7 @@ void spin(int ms) {
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        spin(5);
-    }
-    return true;
+    return qg::testing::waitFor(condition, timeoutMs, 5);
 }
 
 bool allShowTitle(const qg::shell::MainWindow& window, int count) {
