@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: all tests on a (virtual) display, then the tests of
-# the logic that needs no web engine again under AddressSanitizer (leaks included) and
-# UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test once, on a (virtual) display: the tests of the web
+# engine and of the finished programs in the everyday build, then the tests of the logic that needs no web
+# engine under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-scripts/build.sh
+scripts/build.sh -DQG_SKIP_SANITIZED_TESTS=ON
 
 # The sanitizer tree builds at the lowest priority while the first tree's tests run, in the processor time
 # that the tests leave idle (they wait on pages and timers); the tests keep the processor whenever they want it.
