@@ -16,8 +16,10 @@ trap 'rm -f "$sanitizer_log"' EXIT
   -DQG_BUILD_BENCH=OFF >"$sanitizer_log" 2>&1) &
 sanitizer_build=$!
 
+# Two tests at a time, each on a display of its own: a window test waits on pages and timers for about half
+# its time.
 tests_status=0
-scripts/with-display.sh ctest --test-dir build --output-on-failure || tests_status=$?
+ctest --test-dir build --output-on-failure --parallel 2 || tests_status=$?
 build_status=0
 wait "$sanitizer_build" || build_status=$?
 if [ "$build_status" -ne 0 ]; then
@@ -32,4 +34,4 @@ fi
 # A leak fails its test; scripts/lsan.supp names what third-party libraries leave behind at exit.
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1 \
-  scripts/with-display.sh ctest --test-dir build-sanitize --output-on-failure
+  ctest --test-dir build-sanitize --output-on-failure --parallel 2
