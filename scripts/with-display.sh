@@ -37,6 +37,15 @@ if [ -z "$number" ]; then
   exit 1
 fi
 export DISPLAY=":${number}"
+# The command runs as a child that a signal to this script is passed on to, so that the display is stopped
+# however the command ends.
+"$@" &
+command_pid=$!
+trap 'kill -TERM "$command_pid" 2>/dev/null || true' TERM INT HUP
 status=0
-"$@" || status=$?
+wait "$command_pid" || status=$?
+while kill -0 "$command_pid" 2>/dev/null; do
+  status=0
+  wait "$command_pid" || status=$?
+done
 exit "$status"
