@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
 class QSocketNotifier;
 
@@ -19,6 +22,9 @@ public:
     explicit CurlMultiDriver(QObject* parent = nullptr);
     ~CurlMultiDriver() override;
 
+    // Lets the driver open and close the connections of transfers on this handle (again after each reset
+    // of the handle): it then knows which sockets stay open between transfers.
+    void takeSocketsOf(CURL* easy);
     // Starts a transfer set up on the easy handle (owned by the caller, which keeps it until done or
     // removed). done() follows, never from inside this call.
     bool add(CURL* easy);
@@ -34,19 +40,27 @@ signals:
     void done(CURL* easy, CURLcode result);
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Watch;
 
     static int onSocket(CURL* easy, curl_socket_t socket, int what, void* self, void* socketData);
     static int onTimer(CURLM* multi, long timeoutMs, void* self);
+    static curl_socket_t openSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
+    static int closeSocket(void* self, curl_socket_t socket);
     void createMulti();
     void destroyMulti();
     void act(curl_socket_t socket, int events);
+    void onTimerFired();
     void readDone();
 
     CURLM* multi_ = nullptr;
     QTimer timer_;
+    std::optional<Clock::time_point> due_;  // when curl wants to be woken; none when it does not
+    Clock::time_point armedFor_;            // when timer_ fires, while it is active
     std::map<curl_socket_t, std::unique_ptr<Watch>> watches_;
+    std::set<curl_socket_t> connections_;         // sockets the driver opened for curl and still open
     curl_socket_t keptSocket_ = CURL_SOCKET_BAD;  // of the last transfer that ended well
+    bool adding_ = false;                         // inside curl_multi_add_handle()
 };
 
 }  // namespace qg::scanner

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 
 #include "common/gbk_text.h"
@@ -80,18 +81,18 @@ AddressParts partsOf(const QByteArray& url) {
     return parts;
 }
 
-// "scheme://authority" of an address: all that partsOf() reads, and a few bytes instead of a whole query
-// to parse for every request.
-QByteArray originOf(const QByteArray& url) {
+// The length of "scheme://authority" at the start of an address: all that partsOf() reads, and a few bytes
+// instead of a whole query to parse for every request.
+qsizetype originLength(const QByteArray& url) {
     const qsizetype schemeEnd = url.indexOf("://");
     if (schemeEnd < 0) {
-        return url;
+        return url.size();
     }
     qsizetype end = schemeEnd + 3;
     while (end < url.size() && url.at(end) != '/' && url.at(end) != '?' && url.at(end) != '#') {
         ++end;
     }
-    return url.left(end);
+    return end;
 }
 
 QString sizeText(qint64 bytes) {
@@ -114,18 +115,32 @@ bool hasToken(const QByteArray& list, const QByteArray& token) {
 // One request on its way: what goes out and what came back so far. The fetcher keeps one for all its
 // requests, so that curl is told where the callbacks and the error text go only once.
 struct HttpFetcher::Transfer {
-    explicit Transfer(CURL* handle) : easy(handle) {}
+    explicit Transfer(CURL* handle) : easy(handle), address(curl_url()) {}
+    ~Transfer() { curl_url_cleanup(address); }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
 
     CURL* easy;  // the fetcher's
+    // The address parsed once for curl: given as a URL handle, curl neither parses it again nor writes it
+    // out anew for every request (the text is given too, as the address the transfer reports).
+    CURLU* address;
     QByteArray url;
     QByteArray postData;
     QByteArray userName;
     QByteArray password;
-    QByteArray proxy;
-    QString endpoint;  // "host:port" the connection goes to, for the reason of a refusal
+    QString endpoint;  // "host:port" of the proxy the connection goes to; empty for none
     qint64 largest = 0;
     std::chrono::milliseconds timeLimit{0};
     char error[CURL_ERROR_SIZE] = {};
+
+    // What the handle holds of the options that stay the same from one request of a scan to the next:
+    // given again only when they change.
+    struct Given {
+        bool known = false;  // false after a reset
+        long timeLimitMs = 0;
+        qint64 largest = 0;
+        QByteArray proxy;
+    } given;
 
     // The last reply: a new status line starts it over (a redirect, a challenge, an interim reply).
     QByteArray head;
@@ -147,7 +162,6 @@ struct HttpFetcher::Transfer {
         postData.clear();
         userName.clear();
         password.clear();
-        proxy.clear();
         endpoint.clear();
         largest = largestReply;
         timeLimit = limit;
@@ -202,6 +216,9 @@ struct HttpFetcher::Transfer {
         if (headDone) {
             return;  // a trailer: counted against the limit, not kept
         }
+        if (head.isEmpty()) {
+            head.reserve(512);  // room for a usual head at once, not line by line
+        }
         head += line;
         const QByteArrayView trimmed = line.trimmed();
         if (trimmed.isEmpty()) {
@@ -216,10 +233,15 @@ struct HttpFetcher::Transfer {
         const QByteArrayView name = trimmed.first(colon).trimmed();
         const QByteArrayView value = trimmed.sliced(colon + 1).trimmed();
         if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
-            for (const QByteArray& length : value.toByteArray().split(',')) {
-                if (!lengths.contains(length.trimmed())) {
-                    lengths.append(length.trimmed());
+            for (qsizetype start = 0; start <= value.size();) {
+                qsizetype comma = value.indexOf(',', start);
+                comma = comma < 0 ? value.size() : comma;
+                const QByteArrayView length = value.sliced(start, comma - start).trimmed();
+                if (std::none_of(lengths.cbegin(), lengths.cend(),
+                                 [length](const QByteArray& known) { return length == known; })) {
+                    lengths.append(length.toByteArray());
                 }
+                start = comma + 1;
             }
         } else if (name.compare("transfer-encoding", Qt::CaseInsensitive) == 0 &&
                    hasToken(value.toByteArray(), "chunked")) {
@@ -322,11 +344,15 @@ void HttpFetcher::setUpHandle() {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer_.get());
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    driver_->takeSocketsOf(easy);
     handleCaFile_ = extraCaFile_;
     if (!handleCaFile_.isEmpty()) {
         // In place of the system's bundle file; the system's folder of authorities is still searched.
         curl_easy_setopt(easy, CURLOPT_CAINFO, handleCaFile_.constData());
     }
+    // The proxy is never the environment's, nor are the hosts it is not used for.
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    transfer_->given = {};
     jarLoaded_ = false;
     needsReset_ = false;
 }
@@ -358,6 +384,7 @@ struct HttpFetcher::JarState {
     }
 
     QString path;
+    QByteArray encodedPath;  // the path as the file system names it
     Stamp stamp;
 };
 
@@ -370,9 +397,10 @@ void HttpFetcher::loadCookieJar() {
     }
     if (jarState_->path != cookieJarPath_) {
         jarState_->path = cookieJarPath_;
+        jarState_->encodedPath = QFile::encodeName(cookieJarPath_);
         jarLoaded_ = false;
     }
-    const JarState::Stamp stamp = JarState::stampOf(QFile::encodeName(cookieJarPath_));
+    const JarState::Stamp stamp = JarState::stampOf(jarState_->encodedPath);
     if (jarLoaded_ && stamp == jarState_->stamp) {
         return;
     }
@@ -398,8 +426,9 @@ void HttpFetcher::loadCookieJar() {
 // Parts of an address: those of the last one asked, when its start is the same (it is, for every request of
 // a scan).
 const HttpFetcher::Origin& HttpFetcher::originParts(const QByteArray& url) {
-    const QByteArray origin = originOf(url);
-    if (!origin_ || origin_->origin != origin) {
+    const qsizetype length = originLength(url);
+    if (!origin_ || QByteArrayView(url).first(length) != QByteArrayView(origin_->origin)) {
+        const QByteArray origin = url.left(length);
         const AddressParts parts = partsOf(origin);
         origin_ = std::make_unique<Origin>(Origin{origin, parts.scheme, parts.host, parts.port});
     }
@@ -438,7 +467,9 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
         refusal = QStringLiteral("不支持的请求方法：%1").arg(request.method);
     } else if (!proxyValid) {
         refusal = QStringLiteral("代理地址无效：%1").arg(request.proxy);
-    } else if (address.scheme.isEmpty() || !t.easy) {
+    } else if (address.scheme.isEmpty() || !t.easy || !t.address ||
+               curl_url_set(t.address, CURLUPART_URL, t.url.constData(),
+                            CURLU_PATH_AS_IS | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
         refusal = QStringLiteral("地址无效：%1").arg(request.url);
     }
     if (!refusal.isEmpty()) {
@@ -446,17 +477,32 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
         QTimer::singleShot(0, this, [this, refusal] { finish(FetchFailure::NotSent, refusal); });
         return true;
     }
-    t.endpoint = proxy ? *proxy : address.host + u':' + address.port;
+    if (proxy) {
+        t.endpoint = *proxy;
+    }
 
     CURL* easy = t.easy;
     curl_easy_setopt(easy, CURLOPT_URL, t.url.constData());
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(t.timeLimit.count()));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.largest));
-    // No proxy from the environment: a blank proxy argument means a direct connection.
-    t.proxy = proxy ? ("http://" + proxy->toUtf8()) : QByteArray("");
-    curl_easy_setopt(easy, CURLOPT_PROXY, t.proxy.constData());
-    // The request names itself in a header line of ours; a tunnel through a proxy is named by curl.
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, proxy ? kUserAgent : nullptr);
+    curl_easy_setopt(easy, CURLOPT_CURLU, t.address);
+    Transfer::Given& given = t.given;
+    const QByteArray proxyUrl = proxy ? "http://" + proxy->toUtf8() : QByteArray();
+    if (!given.known || given.proxy != proxyUrl) {
+        given.proxy = proxyUrl;
+        // A blank proxy argument means a direct connection.
+        curl_easy_setopt(easy, CURLOPT_PROXY, given.proxy.constData());
+        // The request names itself in a header line of ours; a tunnel through a proxy is named by curl.
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, proxy ? kUserAgent : nullptr);
+    }
+    const auto timeLimitMs = static_cast<long>(t.timeLimit.count());
+    if (!given.known || given.timeLimitMs != timeLimitMs) {
+        given.timeLimitMs = timeLimitMs;
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeLimitMs);
+    }
+    if (!given.known || given.largest != t.largest) {
+        given.largest = t.largest;
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.largest));
+    }
+    given.known = true;
     loadCookieJar();
 
     if (!text::removeAllSpaces(request.userName).isEmpty() ||
@@ -481,9 +527,7 @@ bool HttpFetcher::fetch(const FetchRequest& request) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postData.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.postData.constData());
         needsReset_ = true;
-    } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    }
+    }  // else a GET, as the handle asks since its reset: no request since then has posted
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER,
                      headerList_->lines(request.extraHeaders, target, post,
                                         post && !request.postData.isEmpty(), acceptEncoding_));
@@ -511,7 +555,9 @@ void HttpFetcher::onDone(void* easy, int code) {
         driver_->dropConnections();
     }
     const auto result = static_cast<CURLcode>(code);
-    const QString detail = QString::fromUtf8(t.error[0] ? t.error : curl_easy_strerror(result)).trimmed();
+    const auto detail = [&t, result] {
+        return QString::fromUtf8(t.error[0] ? t.error : curl_easy_strerror(result)).trimmed();
+    };
     switch (result) {
         case CURLE_OK:
             finish(FetchFailure::None, {});
@@ -524,13 +570,16 @@ void HttpFetcher::onDone(void* easy, int code) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_CONNECT:
-            finish(FetchFailure::Refused, QStringLiteral("无法连接 %1：%2").arg(t.endpoint, detail));
+            finish(
+                FetchFailure::Refused,
+                QStringLiteral("无法连接 %1：%2")
+                    .arg(t.endpoint.isEmpty() ? origin_->host + u':' + origin_->port : t.endpoint, detail()));
             return;
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_CERTPROBLEM:
-            finish(FetchFailure::Refused, QStringLiteral("HTTPS 连接未通过证书检查：%1").arg(detail));
+            finish(FetchFailure::Refused, QStringLiteral("HTTPS 连接未通过证书检查：%1").arg(detail()));
             return;
         case CURLE_FILESIZE_EXCEEDED:
             finish(FetchFailure::TooLarge, QStringLiteral("回复超过 %1").arg(sizeText(t.largest)));
@@ -539,13 +588,13 @@ void HttpFetcher::onDone(void* easy, int code) {
             finish(FetchFailure::Unreadable, QStringLiteral("重定向超过 %1 次").arg(kMostRedirects));
             return;
         case CURLE_UNSUPPORTED_PROTOCOL:
-            finish(FetchFailure::Unreadable, QStringLiteral("重定向到不支持的地址：%1").arg(detail));
+            finish(FetchFailure::Unreadable, QStringLiteral("重定向到不支持的地址：%1").arg(detail()));
             return;
         default:
             if (t.tooLarge) {
                 finish(FetchFailure::TooLarge, QStringLiteral("回复超过 %1").arg(sizeText(t.largest)));
             } else {
-                finish(FetchFailure::Unreadable, QStringLiteral("回复无法读取：%1").arg(detail));
+                finish(FetchFailure::Unreadable, QStringLiteral("回复无法读取：%1").arg(detail()));
             }
             return;
     }

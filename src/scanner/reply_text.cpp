@@ -24,9 +24,13 @@ bool isWordChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// `word` is lower-case ASCII letters and '<'.
 qsizetype indexOfIgnoreCase(QByteArrayView text, QByteArrayView word, qsizetype from) {
+    const char first = word.front();
     for (qsizetype at = from; at + word.size() <= text.size(); ++at) {
-        if (qstrnicmp(text.data() + at, word.size(), word.data(), word.size()) == 0) {
+        // Only a first letter that matches is worth a whole comparison.
+        if ((text[at] | 0x20) == first &&
+            qstrnicmp(text.data() + at, word.size(), word.data(), word.size()) == 0) {
             return at;
         }
     }

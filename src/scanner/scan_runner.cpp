@@ -207,11 +207,12 @@ bool ScanLoop::takeNextLine() {
             continue;
         }
         const int line = nextLine_++;
+        const QString nameText = name.toString();
         LineJobs jobs = input_.method == QueryMethod::Rdap
-                            ? rdapJobs(line, name.toString(), input_.tickedTlds, input_.rdap)
-                            : pageJobs(line, name.toString(), input_.registrarHost, tlds_);
+                            ? rdapJobs(line, nameText, input_.tickedTlds, input_.rdap)
+                            : pageJobs(line, nameText, input_.registrarHost, tlds_);
         LineState& state = lines_[line];
-        state.name = name.toString();
+        state.name = nameText;
         state.parts.resize(jobs.parts);
         state.done.resize(jobs.parts, false);
         state.left = jobs.parts;
@@ -301,7 +302,11 @@ void ScanLoop::flush() {
     int answered = 0;
     while (!lines_.empty() && lines_.begin()->second.left == 0) {
         for (QList<ScanRow>& part : lines_.begin()->second.parts) {
-            rows.append(std::move(part));
+            if (rows.isEmpty()) {
+                rows = std::move(part);  // most often the only part: taken, not copied
+            } else {
+                rows.append(std::move(part));
+            }
         }
         answered = lines_.begin()->first;
         lines_.erase(lines_.begin());

@@ -30,40 +30,40 @@ constexpr bool carriedAsItStandsAt(unsigned char c, bool encodeHash) {
     }
 }
 
-// Looked up rather than decided: every byte of every request's address is asked.
+// Looked up rather than decided: every byte of every request's address is asked. '%' is looked at apart
+// (it stands only where it starts an escape).
 struct CarriedTable {
     bool keepsHash[256] = {};
     bool encodesHash[256] = {};
     constexpr CarriedTable() {
         for (int c = 0; c < 256; ++c) {
-            keepsHash[c] = carriedAsItStandsAt(static_cast<unsigned char>(c), false);
-            encodesHash[c] = carriedAsItStandsAt(static_cast<unsigned char>(c), true);
+            keepsHash[c] = c != '%' && carriedAsItStandsAt(static_cast<unsigned char>(c), false);
+            encodesHash[c] = c != '%' && carriedAsItStandsAt(static_cast<unsigned char>(c), true);
         }
     }
 };
 
 constexpr CarriedTable kCarried;
 
-inline bool carriedAsItStands(char c, bool encodeHash) {
-    const auto byte = static_cast<unsigned char>(c);
-    return encodeHash ? kCarried.encodesHash[byte] : kCarried.keepsHash[byte];
-}
-
 }  // namespace
 
 QByteArray urlBytes(QStringView text, bool encodeHash) {
     // Every request's address goes through here.
     static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    const bool* carried = encodeHash ? kCarried.encodesHash : kCarried.keepsHash;
+    const auto carriedAsItStands = [carried](char c) { return carried[static_cast<unsigned char>(c)]; };
     const QByteArray utf8 = text.toUtf8();
     const char* in = utf8.constData();
     const qsizetype size = utf8.size();
-    // Most addresses need no change at all: then they are the UTF-8 bytes themselves, not copied.
     const auto escapeAt = [in, size](qsizetype i) {
         return i + 2 < size && isHex(in[i + 1]) && isHex(in[i + 2]);
     };
+    // Most addresses need no change at all: then they are the UTF-8 bytes themselves, not copied.
     qsizetype first = 0;
-    while (first < size && (in[first] == '%' ? escapeAt(first) : carriedAsItStands(in[first], encodeHash))) {
-        ++first;
+    for (; first < size; ++first) {
+        if (!carriedAsItStands(in[first]) && (in[first] != '%' || !escapeAt(first))) {
+            break;
+        }
     }
     if (first == size) {
         return utf8;
@@ -75,7 +75,7 @@ QByteArray urlBytes(QStringView text, bool encodeHash) {
         const char c = in[i];
         if (c == '%') {
             bytes.append(escapeAt(i) ? QByteArrayView("%") : QByteArrayView("%25"));
-        } else if (carriedAsItStands(c, encodeHash)) {
+        } else if (carriedAsItStands(c)) {
             bytes.append(c);
         } else {
             const auto byte = static_cast<uchar>(c);

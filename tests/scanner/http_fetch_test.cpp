@@ -204,16 +204,26 @@ TEST_F(HttpFetchTest, AHungRequestEndsAtTheTimeLimitAndTheNextOneWorks) {
     EXPECT_EQ(fetchBody(url("/ok")), QByteArray("fine"));
 }
 
+// The limit argument holds for its own request alone: not for the one after it, nor shortened or stretched by
+// the one before it.
 TEST_F(HttpFetchTest, ASlowReplyPastTheLimitArgumentCountsAsFailed) {
     HttpReply slow = LocalHttpServer::text("late");
     // The reply comes long after the one-second limit, so that even a busy machine ends the wait first;
     // the default limit would wait for it.
     slow.delayMs = 10000;
     server_.route("/slow", slow);
+    HttpReply later = LocalHttpServer::text("later");
+    later.delayMs = 1500;
+    server_.route("/later", later);
+    HttpReply awaited = LocalHttpServer::text("fine");
+    awaited.delayMs = 300;  // waited for, under the long default limit
+    server_.route("/ok", awaited);
     fetcher_.setDefaultTimeLimit(60s);
+    EXPECT_EQ(fetchBody(url("/ok")), QByteArray("fine"));
     EXPECT_TRUE(fetchBody(url("/slow"), {}, {}, {}, {}, {}, {}, 1).isEmpty());
     EXPECT_EQ(last_.failure, FetchFailure::TimedOut);
     EXPECT_TRUE(waitFor([this] { return server_.hangUps() == 1; })) << "the request was not given up";
+    EXPECT_EQ(fetchBody(url("/later")), QByteArray("later")) << last_.reason.toStdString();
 }
 
 TEST_F(HttpFetchTest, BusyWindowEventsDoNotStretchTheTimeLimit) {
@@ -456,14 +466,28 @@ TEST_F(HttpFetchTest, AKeptConnectionCarriesTheNextRequestsButNoCredentials) {
     EXPECT_EQ(registrar.connections(), afterCredentials + 1);
 }
 
+// The proxy argument alone decides: the environment's hosts to reach without a proxy do not count, and the
+// next request without one goes direct.
 TEST_F(HttpFetchTest, AProxyReceivesTheWholeAddress) {
     server_.setFallback([](const RecordedRequest&) { return LocalHttpServer::text("via proxy"); });
+    const QByteArray environmentHad = qgetenv("no_proxy");
+    qputenv("no_proxy", "*");
     EXPECT_EQ(fetchBody(QStringLiteral("http://registrar.invalid:8080/domain/search.php?q=1"), {},
                         QStringLiteral(" ") + server_.hostAndPort()),
               QByteArray("via proxy"));
+    if (environmentHad.isNull()) {
+        qunsetenv("no_proxy");
+    } else {
+        qputenv("no_proxy", environmentHad);
+    }
     ASSERT_EQ(server_.requests().size(), 1);
     EXPECT_EQ(server_.requests().first().target,
               QByteArray("http://registrar.invalid:8080/domain/search.php?q=1"));
+
+    server_.clearRequests();
+    fetchBody(url("/x"));
+    ASSERT_EQ(server_.requests().size(), 1);
+    EXPECT_EQ(server_.requests().first().target, QByteArray("/x"));
 }
 
 TEST_F(HttpFetchTest, ABlankProxyMeansADirectConnection) {
