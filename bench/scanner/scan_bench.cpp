@@ -123,7 +123,7 @@ EngineRun engineScan(const QString& host, const QString& names, const char* labe
     const double seconds = clock.elapsed() / 1000.0;
     const double processorPerName = (processorMicroseconds() - processorStart) / namesAsked;
     std::printf(
-        "query engine without a window, %s, %d at once: %d names in %.2f s, %.0f names per second, %.0f us "
+        "query engine without a window, %s, %d at once: %d names in %.2f s, %.0f names per second, %.1f us "
         "of "
         "processor time per name, %d rows, %d connections\n",
         label, parallel, namesAsked, seconds, namesAsked / seconds, processorPerName, counted,
