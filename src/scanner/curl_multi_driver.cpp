@@ -124,9 +124,15 @@ int CurlMultiDriver::closeSocket(void* self, curl_socket_t socket) {
         driver->keptSocket_ = CURL_SOCKET_BAD;  // its number may soon be another socket's
     }
     if (const auto found = driver->watches_.find(socket); found != driver->watches_.end()) {
-        retire(found->second->read);
-        retire(found->second->write);
-        driver->watches_.erase(found);
+        // Kept, switched off, for the next socket that gets the same number (the next connection, most
+        // often).
+        Watch& watch = *found->second;
+        watch.wanted = false;
+        for (QSocketNotifier* notifier : {watch.read.get(), watch.write.get()}) {
+            if (notifier) {
+                notifier->setEnabled(false);
+            }
+        }
     }
     return ::close(socket);
 }
