@@ -13,11 +13,13 @@
 #include "platform/instance_channel.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_translations.h"
+#include "platform/settings.h"
 #include "platform/text_codecs.h"
 #include "platform/web_engine_environment.h"
 #include "session/browser_profile.h"
 #include "session/shared_cookie_loader.h"
 #include "shell/browser_view.h"
+#include "shell/first_page.h"
 #include "shell/main_window.h"
 #include "shell/shell_participant.h"
 #include "shell/tab_manager.h"
@@ -108,29 +110,36 @@ int main(int argc, char* argv[]) {
         }
         return -1;
     };
+    // Later starts hand their addresses to this one through the listener. -1: go on; otherwise the code to
+    // end with (this start's addresses went to a start that won the race).
+    qg::platform::InstanceListener listener;
+    const auto listen = [&]() -> int {
+        switch (listener.listen(socketPath)) {
+            case qg::platform::InstanceListener::ListenResult::Listening:
+                break;
+            case qg::platform::InstanceListener::ListenResult::TakenByRunningInstance:
+                // Another start won the race; without addresses this one runs on its own, as before.
+                if (!addresses.isEmpty()) {
+                    const int code = handOver();
+                    return code >= 0 ? code : 1;
+                }
+                break;
+            case qg::platform::InstanceListener::ListenResult::Failed:
+                complain(QStringLiteral("later starts cannot hand addresses to this one: ") +
+                         listener.errorText());
+                break;
+        }
+        return -1;
+    };
     if (!addresses.isEmpty()) {
         if (const int code = handOver(); code >= 0) {
             return code;
         }
+        if (const int code = listen(); code >= 0) {
+            return code;
+        }
+        trace("instance socket");
     }
-    qg::platform::InstanceListener listener;
-    switch (listener.listen(socketPath)) {
-        case qg::platform::InstanceListener::ListenResult::Listening:
-            break;
-        case qg::platform::InstanceListener::ListenResult::TakenByRunningInstance:
-            // Another start won the race; without addresses this one runs on its own, as before.
-            if (!addresses.isEmpty()) {
-                const int code = handOver();
-                return code >= 0 ? code : 1;
-            }
-            break;
-        case qg::platform::InstanceListener::ListenResult::Failed:
-            complain(QStringLiteral("later starts cannot hand addresses to this one: ") +
-                     listener.errorText());
-            break;
-    }
-
-    trace("instance socket");
     qg::platform::ensureProgramFolders();
 
     qg::platform::QtDialogs dialogs;
@@ -140,13 +149,28 @@ int main(int argc, char* argv[]) {
 
     QWebEngineProfile* profile = qg::session::createBrowserProfile();
     trace("web profile made");
+    // The first page is requested before the window is built: the engine's processes start on it and the
+    // page is fetched while the window, its menus and toolbars are made. The shared jar's cookies for its
+    // site go in first.
+    const QString homePage = qg::platform::QuillgateSettings::load().homePage;
+    if (qg::session::SharedCookieLoader* cookies = qg::session::SharedCookieLoader::of(profile)) {
+        cookies->loadFor({homePage});
+    }
+    std::unique_ptr<qg::shell::BrowserView> firstBrowser = qg::shell::requestFirstPage(profile, homePage);
+    trace("first page requested");
+    // A start without addresses has nothing to hand over: it listens once its own first page is on its way.
+    if (addresses.isEmpty()) {
+        listen();
+        trace("instance socket");
+    }
     qg::shell::MainWindow window(dialogs, profile);
+    window.takeFirstBrowser(std::move(firstBrowser));
     trace("main window made");
     window.addParticipant(icon);
     qg::apps::QuillgateFeatures features(window, &favorites);
     trace("features made");
     window.openFirstPage();
-    trace("first page requested");
+    trace("first tab in the window");
     window.show();
     trace("window shown, start-up sequence run");
     openAddresses(window, addresses);

@@ -130,6 +130,7 @@ MainWindow::MainWindow(platform::Dialogs& dialogs, QWebEngineProfile* profile, S
 
 MainWindow::~MainWindow() {
     onMainWindowDestroying();
+    firstBrowser_.reset();
     // Every page goes before the profile that holds their storage.
     delete client_;
     client_ = nullptr;

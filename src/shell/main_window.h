@@ -83,6 +83,9 @@ public:
     // that the page loads while the window is being put on screen; the participants must have joined. Showing
     // the window runs them when they have not run yet.
     void openFirstPage();
+    // The first tab's browser, made and its page requested before the window (requestFirstPage); taken
+    // before the first page is opened, which then puts it in the first tab instead of making one.
+    void takeFirstBrowser(std::unique_ptr<BrowserView> browser);
 
     // What the features get of the shell; valid as long as the window lives.
     ShellContext context();
@@ -229,6 +232,7 @@ private:
     HotKeyDispatcher* hotKeys_ = nullptr;
     QPointer<QWidget> footBar_;
     std::unique_ptr<ProfileHiddenPages> hiddenPages_;
+    std::unique_ptr<BrowserView> firstBrowser_;
 
     // Shell state.
     QPointer<BrowserView> targetBrowser_;

@@ -48,13 +48,23 @@ void MainWindow::openFirstPage() {
     homePage_ = settings_.homePage;
     address_->setEditText(homePage_);
     // 3. The first tab browser, after the participants' turn for its address (the shared jar's cookies for
-    // its page go in then; the rest follow that page).
-    for (ShellParticipant* participant : participants_) {
-        participant->atFirstTabOpening(homePage_);
+    // its page go in then; the rest follow that page). One made before the window had that done by its maker.
+    if (firstBrowser_ != nullptr) {
+        tabs_->adoptFirstBrowser(firstBrowser_.release());
+    } else {
+        for (ShellParticipant* participant : participants_) {
+            participant->atFirstTabOpening(homePage_);
+        }
+        tabs_->createFirstBrowser(homePage_);
     }
-    tabs_->createFirstBrowser(homePage_);
     // What the window shows but the page does not need, now that the page's request is out.
     showToolbarPictures();
+}
+
+void MainWindow::takeFirstBrowser(std::unique_ptr<BrowserView> browser) {
+    if (!firstPageOpened_) {
+        firstBrowser_ = std::move(browser);
+    }
 }
 
 void MainWindow::onMainWindowCreated() {

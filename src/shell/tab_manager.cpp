@@ -149,12 +149,19 @@ void TabManager::showCaptions() {
 
 BrowserView* TabManager::createBrowser(QWebEngineProfile* profile) {
     auto* browser = new BrowserView(profile != nullptr ? profile : profile_, strip_);
+    placeNewBrowser(browser);
+    return browser;
+}
+
+void TabManager::placeNewBrowser(BrowserView* browser) {
+    if (browser->parentWidget() != strip_) {
+        browser->setParent(strip_);
+    }
     browser->hide();
     browser->setGeometry(template_->geometry());
     // Below the tab row's neighbours (favorites pane, splitter), which lie over the page area.
     browser->lower();
     emit browserCreated(browser);
-    return browser;
 }
 
 void TabManager::retire(BrowserView* browser) {
@@ -167,13 +174,21 @@ void TabManager::retire(BrowserView* browser) {
 
 void TabManager::createFirstBrowser(const QString& address) {
     BrowserView* browser = createBrowser(nullptr);
-    browsers_ = {browser};
-    {
-        const QSignalBlocker blocker(tabBar_);
-        tabBar_->setCurrentIndex(0);
-    }
+    selectFirstBrowser(browser);
     browser->navigate(address);
     browser->show();
+}
+
+void TabManager::adoptFirstBrowser(BrowserView* browser) {
+    placeNewBrowser(browser);
+    selectFirstBrowser(browser);
+    browser->show();
+}
+
+void TabManager::selectFirstBrowser(BrowserView* browser) {
+    browsers_ = {browser};
+    const QSignalBlocker blocker(tabBar_);
+    tabBar_->setCurrentIndex(0);
 }
 
 BrowserView* TabManager::openInNewTab(const QString& address, QWebEngineProfile* profile) {

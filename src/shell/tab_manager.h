@@ -48,6 +48,8 @@ public:
 
     // Start-up: the first browser belongs to the design-time tab, which stays selected, and loads address.
     void createFirstBrowser(const QString& address);
+    // The same with a browser made before the window, its page already requested; the strip takes it over.
+    void adoptFirstBrowser(BrowserView* browser);
 
     // Opens address in a new tab, or in a fresh browser that replaces a lone blank tab's browser. Beyond 15
     // tabs it shows "程序限制最多打开15个窗口" and changes nothing. Returns the browser that got the
@@ -101,6 +103,10 @@ signals:
 
 private:
     BrowserView* createBrowser(QWebEngineProfile* profile);
+    // Puts browser in the strip, hidden, at the template's place, and announces it.
+    void placeNewBrowser(BrowserView* browser);
+    // The browser list is browser alone, in the design-time tab, selected.
+    void selectFirstBrowser(BrowserView* browser);
     // The caption and hint last set for tab index, with the identity's mark and colour.
     void showCaption(int index);
     void showCaptions();

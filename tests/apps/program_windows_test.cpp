@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QUrl>
 
 #include "favorites/favorites_store.h"
 #include "platform/app_paths.h"
 #include "temp_home.h"
+#include "test_files.h"
 #include "x11_windows.h"
 
 namespace {
@@ -89,6 +91,36 @@ TEST(QuillgateProgramTest, FirstStartInstallsItsFoldersAndTheFavoritesSurviveRun
     EXPECT_EQ(QDir(qg::platform::programPath(QStringLiteral("Data")))
                   .entryList({QStringLiteral("*compact*")}, QDir::Files),
               QStringList());
+}
+
+// The first page is requested before the window is built: "禁止弹窗" holds for it all the same, so a pop-up
+// it opens by itself gets null, and its title says so.
+TEST(QuillgateProgramTest, TheFirstPageCannotOpenAPopUpByItself) {
+    qg::testing::TempHome home;
+    const QString pages = home.root() + QStringLiteral("/pages");
+    ASSERT_TRUE(QDir().mkpath(pages));
+    qg::testing::putFileBytes(pages + QStringLiteral("/popup.html"), "<!doctype html><title>pop-up</title>");
+    qg::testing::putFileBytes(pages + QStringLiteral("/home.html"),
+                              "<!doctype html><title>home</title><script>"
+                              "document.title = window.open('popup.html') ? 'pop-up opened' : 'pop-up refused';"
+                              "</script>");
+    home.setSetting(QStringLiteral("quillgate.conf"), QStringLiteral("browser/home_page"),
+                    QUrl::fromLocalFile(pages + QStringLiteral("/home.html")).toString());
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QString::fromUtf8(QUILLGATE_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    const unsigned long window = qg::testing::waitForWindow(QStringLiteral("pop-up refused"), 60000);
+    EXPECT_NE(window, 0UL);
+    if (window != 0) {
+        EXPECT_TRUE(qg::testing::requestClose(window));
+    }
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 // The colour picker is a window of its own without an owner: it must not keep the program running once the
