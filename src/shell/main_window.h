@@ -178,6 +178,10 @@ private:
     void onDownloadBeginTab();
     void onDownloadBeginRight();
     void onTitleChange(BrowserView* browser, const QString& title);
+    // The tab captions and the address box are drawn a moment after a title comes, once for a quick run of
+    // titles.
+    void holdTitlePaint();
+    static constexpr int kTitlePaintDelayMs = 40;
     // Window title, address box and the current title/address pair from the selected tab.
     void showSelectedPage(const QString& title);
     void showAddress(const QString& url);

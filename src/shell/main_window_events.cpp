@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineNewWindowRequest>
@@ -123,9 +124,28 @@ void MainWindow::onTitleChange(BrowserView* browser, const QString& title) {
     if (index < 0) {
         return;  // a browser on its way out
     }
+    holdTitlePaint();
     tabs_->setTabCaption(index, captionForTitle(title), title);
     if (browser == tabs_->selectedBrowser()) {
         showSelectedPage(title);
+    }
+}
+
+void MainWindow::holdTitlePaint() {
+    // A page's own title follows the engine's stand-in (its address) within milliseconds of it. Drawn at
+    // once, the stand-in's caption and address hold the window up for as long as a software renderer takes to
+    // put them on screen, and the page's title waits behind them; drawn a moment later, both go on screen in
+    // one go. The texts themselves change at once.
+    for (QWidget* shown : {static_cast<QWidget*>(tabs_->tabBar()), static_cast<QWidget*>(address_)}) {
+        if (!shown->updatesEnabled()) {
+            continue;
+        }
+        shown->setUpdatesEnabled(false);
+        // Drawn there and then: a title that came before a later draw's turn would hold it back again.
+        QTimer::singleShot(kTitlePaintDelayMs, shown, [shown] {
+            shown->setUpdatesEnabled(true);
+            shown->repaint();
+        });
     }
 }
 
