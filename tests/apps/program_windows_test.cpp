@@ -47,15 +47,16 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, ProgramWindowTest,
                          ::testing::Values(ProgramCase{QUILLGATE_BINARY, "- Quillgate"},
                                            ProgramCase{DOMAIN_SCANNER_BINARY, "域名批量扫描-Quillgate"}));
 
-// Runs quillgate until its window shows, then closes it from the title bar; returns its exit code.
-int runQuillgateOnce() {
+// Runs quillgate until a window whose title contains title shows, then closes it from the title bar; returns
+// its exit code (-1 when no such window showed or it did not end).
+int runQuillgateOnce(const QString& title = QStringLiteral("- Quillgate")) {
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QString::fromUtf8(QUILLGATE_BINARY), {});
     if (!program.waitForStarted(10000)) {
         return -1;
     }
-    const unsigned long window = qg::testing::waitForWindow(QStringLiteral("- Quillgate"), 30000);
+    const unsigned long window = qg::testing::waitForWindow(title, 60000);
     if (window == 0 || !qg::testing::requestClose(window) || !program.waitForFinished(30000)) {
         program.kill();
         program.waitForFinished();
@@ -100,27 +101,15 @@ TEST(QuillgateProgramTest, TheFirstPageCannotOpenAPopUpByItself) {
     const QString pages = home.root() + QStringLiteral("/pages");
     ASSERT_TRUE(QDir().mkpath(pages));
     qg::testing::putFileBytes(pages + QStringLiteral("/popup.html"), "<!doctype html><title>pop-up</title>");
-    qg::testing::putFileBytes(pages + QStringLiteral("/home.html"),
-                              "<!doctype html><title>home</title><script>"
-                              "document.title = window.open('popup.html') ? 'pop-up opened' : 'pop-up refused';"
-                              "</script>");
+    qg::testing::putFileBytes(
+        pages + QStringLiteral("/home.html"),
+        "<!doctype html><title>home</title><script>"
+        "document.title = window.open('popup.html') ? 'pop-up opened' : 'pop-up refused';"
+        "</script>");
     home.setSetting(QStringLiteral("quillgate.conf"), QStringLiteral("browser/home_page"),
                     QUrl::fromLocalFile(pages + QStringLiteral("/home.html")).toString());
-    QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QString::fromUtf8(QUILLGATE_BINARY), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-
-    const unsigned long window = qg::testing::waitForWindow(QStringLiteral("pop-up refused"), 60000);
-    EXPECT_NE(window, 0UL);
-    if (window != 0) {
-        EXPECT_TRUE(qg::testing::requestClose(window));
-    }
-    if (!program.waitForFinished(30000)) {
-        program.kill();
-        program.waitForFinished();
-    }
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(runQuillgateOnce(QStringLiteral("pop-up refused")), 0)
+        << "no window titled \"pop-up refused\" that closed with code 0";
 }
 
 // The colour picker is a window of its own without an owner: it must not keep the program running once the
