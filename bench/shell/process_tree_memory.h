@@ -31,7 +31,8 @@ inline qint64 kibFieldOf(const QString& path, const QByteArray& field) {
     return 0;
 }
 
-inline TreeMemory processTreeMemory(pid_t root = getpid()) {
+// root and all its descendants, root first.
+inline QList<pid_t> processTree(pid_t root) {
     QMap<pid_t, QList<pid_t>> children;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool numeric = false;
@@ -48,14 +49,22 @@ inline TreeMemory processTreeMemory(pid_t root = getpid()) {
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
         children[static_cast<pid_t>(fields.value(1).toInt())].append(pid);
     }
-    TreeMemory memory;
+    QList<pid_t> tree;
     QList<pid_t> pending{root};
     while (!pending.isEmpty()) {
         const pid_t pid = pending.takeFirst();
+        tree.append(pid);
+        pending += children.value(pid);
+    }
+    return tree;
+}
+
+inline TreeMemory processTreeMemory(pid_t root = getpid()) {
+    TreeMemory memory;
+    for (const pid_t pid : processTree(root)) {
         ++memory.processes;
         memory.rssKiB += kibFieldOf(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
         memory.pssKiB += kibFieldOf(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
-        pending += children.value(pid);
     }
     return memory;
 }

@@ -4,7 +4,9 @@
 // QWebEngineView and, when installed, Falkon (a browser on the same web engine), all on the same loopback
 // page. The programs take turns in one run, after one warm-up start of each kind; each start ends by closing
 // the window as a user does, so that the next daily start finds what a clean end leaves. The figures are
-// medians of 9 starts (an argument sets another number).
+// medians of 9 starts (an argument sets another number). A second table gives the processor time each
+// program had used when its title showed, of its main thread and of all its processes: steadier than the
+// times on a busy machine, and it tells work on the program's thread from work in the engine.
 //
 //   bench_shell_startup [runs] [--cookies N] [--daily|--first] [--quillgate PATH] [--before PATH]
 //
@@ -31,6 +33,7 @@
 #include <memory>
 
 #include "local_http_server.h"
+#include "process_tree_memory.h"
 #include "x11_windows.h"
 
 // Last: it brings Xlib, whose names (Bool, Status) clash with Qt's headers.
@@ -78,9 +81,36 @@ bool waitForEnd(QProcess& process, int timeoutMs) {
 }
 
 struct Outcome {
-    qint64 ms = -1;             // launch to the title; -1 when it never showed
-    bool endedByClose = false;  // the window's close ended the program (a clean end)
+    qint64 ms = -1;              // launch to the title; -1 when it never showed
+    bool endedByClose = false;   // the window's close ended the program (a clean end)
+    double mainThreadCpuMs = 0;  // processor time of the program's main thread up to the title
+    double treeCpuMs = 0;        // of every thread of the program and the engine's processes
 };
+
+// A thread's processor time so far in milliseconds, to the microsecond (the scheduler's own account; the
+// tick counts of /proc/<pid>/stat are 10 ms coarse).
+double threadCpuMs(pid_t pid, const QString& thread) {
+    QFile file(QStringLiteral("/proc/%1/task/%2/sched").arg(pid).arg(thread));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("se.sum_exec_runtime")) {
+            return line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+        }
+    }
+    return 0;
+}
+
+void readProcessorTimes(pid_t root, Outcome& outcome) {
+    outcome.mainThreadCpuMs = threadCpuMs(root, QString::number(root));
+    for (const pid_t pid : qg::bench::processTree(root)) {
+        for (const QString& thread :
+             QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            outcome.treeCpuMs += threadCpuMs(pid, thread);
+        }
+    }
+}
 
 Outcome startOnce(qg::bench::TitleWatch& watch, const Program& program, const Home& home, const QString& page,
                   const QByteArray& token) {
@@ -105,6 +135,7 @@ Outcome startOnce(qg::bench::TitleWatch& watch, const Program& program, const Ho
     const unsigned long window = watch.waitFor(token, 60000);
     if (window != 0) {
         outcome.ms = clock.elapsed();
+        readProcessorTimes(static_cast<pid_t>(process.processId()), outcome);
         // As a user ends it: the window's close button. The shutdown runs as it does every day.
         qg::testing::requestClose(window);
         outcome.endedByClose = waitForEnd(process, 20000);
@@ -235,8 +266,13 @@ int main(int argc, char* argv[]) {
 
     std::printf("load average before: %s\n", loadAverage().constData());
     QMap<Start, QList<QList<qint64>>> times;
+    // Processor milliseconds up to the title: the main thread's, and those of every process together.
+    QMap<Start, QList<QList<qint64>>> mainThreadCpu;
+    QMap<Start, QList<QList<qint64>>> treeCpu;
     for (Start kind : kinds) {
         times[kind] = QList<QList<qint64>>(programs.size());
+        mainThreadCpu[kind] = QList<QList<qint64>>(programs.size());
+        treeCpu[kind] = QList<QList<qint64>>(programs.size());
     }
     int serial = 0;
     int uncleanEnds = 0;
@@ -262,6 +298,8 @@ int main(int argc, char* argv[]) {
                 uncleanEnds += outcome.endedByClose ? 0 : 1;
                 if (run >= 0) {
                     times[kind][p].append(outcome.ms);
+                    mainThreadCpu[kind][p].append(qRound64(outcome.mainThreadCpuMs));
+                    treeCpu[kind][p].append(qRound64(outcome.treeCpuMs));
                 }
                 std::printf(" %s %lld ms%s", qPrintable(program.label), static_cast<long long>(outcome.ms),
                             outcome.endedByClose ? "" : " (did not end on close)");
@@ -298,6 +336,18 @@ int main(int argc, char* argv[]) {
                                                     'f', 2);
             }
             row << cell;
+        }
+        std::printf("| %s |\n", qPrintable(row.join(QStringLiteral(" | "))));
+    }
+
+    std::printf("\nProcessor time up to the title (main thread / all processes), median of %d:\n\n", runs);
+    std::printf("| %s |\n|%s\n", qPrintable(header.join(QStringLiteral(" | "))),
+                qPrintable(QStringLiteral("---|").repeated(header.size())));
+    for (Start kind : kinds) {
+        QStringList row{kind == Start::Daily ? QStringLiteral("daily start") : QStringLiteral("first start")};
+        for (qsizetype p = 0; p < programs.size(); ++p) {
+            row << QStringLiteral("%1 / %2 ms")
+                       .arg(thousands(median(mainThreadCpu[kind][p])), thousands(median(treeCpu[kind][p])));
         }
         std::printf("| %s |\n", qPrintable(row.join(QStringLiteral(" | "))));
     }

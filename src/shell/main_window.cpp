@@ -193,8 +193,7 @@ void MainWindow::buildStandardToolbar(QWidget* client) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    // The pictures come when the first page has been requested (showToolbarPictures): looking them up in
-    // the icon theme would hold that request up, and the window is not on screen before.
+    // The pictures come later (showToolbarPicturesSoon).
     for (const ToolbarButtonRow& entry : toolbarTable()) {
         auto* action = new QAction(QString::fromUtf8(entry.caption), standardToolbar_);
         action->setObjectName(QString::fromUtf8(entry.caption));
@@ -224,7 +223,24 @@ void MainWindow::buildStandardToolbar(QWidget* client) {
     row->addStretch();
 }
 
+void MainWindow::showToolbarPicturesSoon() {
+    // Looking the pictures up in the icon theme and decoding them takes this thread, which also runs the web
+    // engine's side of loading the first page, for several milliseconds. They come with the first redraw
+    // of the tab captions after the first page's title (see holdTitlePaint).
+    if (BrowserView* first = tabs_->browserAt(0)) {
+        connect(
+            first, &BrowserView::titleChange, this,
+            [this] { QTimer::singleShot(kTitlePaintDelayMs, this, &MainWindow::showToolbarPictures); },
+            Qt::SingleShotConnection);
+    }
+    QTimer::singleShot(kToolbarPicturesLatestMs, this, &MainWindow::showToolbarPictures);
+}
+
 void MainWindow::showToolbarPictures() {
+    if (toolbarPicturesShown_) {
+        return;
+    }
+    toolbarPicturesShown_ = true;
     for (const ToolbarButtonRow& entry : toolbarTable()) {
         (toolbar_.*entry.slot)->setIcon(style()->standardIcon(standardPixmap(entry.picture)));
     }

@@ -147,7 +147,11 @@ private:
     // Construction of the design-time controls.
     void buildTopBar(QWidget* client);
     void buildStandardToolbar(QWidget* client);
+    // The toolbar's pictures come once the first page has a title, at the latest a moment after the window
+    // is first shown.
+    void showToolbarPicturesSoon();
     void showToolbarPictures();
+    static constexpr int kToolbarPicturesLatestMs = 500;
     void buildStatusBar(QWidget* client);
     void buildTabArea(QWidget* client);
     void connectMenu();
@@ -252,6 +256,7 @@ private:
     bool makersSiteReadsStarted_ = false;
     bool started_ = false;
     bool firstPageOpened_ = false;
+    bool toolbarPicturesShown_ = false;
     bool ended_ = false;
 };
 

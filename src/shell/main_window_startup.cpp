@@ -57,8 +57,7 @@ void MainWindow::openFirstPage() {
         }
         tabs_->createFirstBrowser(homePage_);
     }
-    // What the window shows but the page does not need, now that the page's request is out.
-    showToolbarPictures();
+    showToolbarPicturesSoon();
 }
 
 void MainWindow::takeFirstBrowser(std::unique_ptr<BrowserView> browser) {

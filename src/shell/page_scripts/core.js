@@ -69,8 +69,11 @@
         };
     }
 
-    // The web channel lives in the top frame; a same-origin frame reports through its parent.
+    // The web channel lives in the top frame; a same-origin frame reports through its parent. The top frame
+    // connects on its first report only: most documents never report, and connecting costs the page's
+    // process and the program a round trip while the page loads.
     let bridge = null;
+    let connecting = false;
     const queued = [];
 
     function parentLibrary() {
@@ -84,6 +87,21 @@
         return null;
     }
 
+    function connectBridge() {
+        if (connecting || typeof QWebChannel !== 'function' || !window.qt || !qt.webChannelTransport) {
+            return;
+        }
+        connecting = true;
+        new QWebChannel(qt.webChannelTransport, function (channel) {
+            bridge = channel.objects.qgBridge || null;
+            if (bridge) {
+                queued.splice(0).forEach(function (message) {
+                    bridge.report(message[0], message[1], message[2]);
+                });
+            }
+        });
+    }
+
     function send(module, event, args) {
         const message = [String(module), String(event), Array.isArray(args) ? args : []];
         if (bridge) {
@@ -95,18 +113,8 @@
             }
         } else {
             queued.push(message);
+            connectBridge();
         }
-    }
-
-    if (window.parent === window && typeof QWebChannel === 'function' && window.qt && qt.webChannelTransport) {
-        new QWebChannel(qt.webChannelTransport, function (channel) {
-            bridge = channel.objects.qgBridge || null;
-            if (bridge) {
-                queued.splice(0).forEach(function (message) {
-                    bridge.report(message[0], message[1], message[2]);
-                });
-            }
-        });
     }
 
     // The document of a frame element when it is of the same origin; null otherwise.
