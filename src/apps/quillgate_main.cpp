@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QWebEnginePage>
 #include <cstdio>
+#include <ctime>
 
 #include "apps/program_icon.h"
 #include "apps/quillgate_features.h"
@@ -78,8 +79,13 @@ public:
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // Each step with the milliseconds since launch and the processor milliseconds this thread has used
+    // (loading the libraries included).
     const auto trace = [&sinceStart](const char* step) {
-        qCDebug(startUp, "%6lld ms  %s", static_cast<long long>(sinceStart.elapsed()), step);
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        qCDebug(startUp, "%6lld ms  %6.1f ms used  %s", static_cast<long long>(sinceStart.elapsed()),
+                static_cast<double>(used.tv_sec) * 1e3 + static_cast<double>(used.tv_nsec) / 1e6, step);
     };
     qg::platform::prepareWebEngineEnvironment();
     QApplication app(argc, argv);
@@ -166,6 +172,7 @@ int main(int argc, char* argv[]) {
     qg::shell::MainWindow window(dialogs, profile);
     window.takeFirstBrowser(std::move(firstBrowser));
     trace("main window made");
+    // Before the features: the notification-area icon takes the program's picture from the windows.
     window.addParticipant(icon);
     qg::apps::QuillgateFeatures features(window, &favorites);
     trace("features made");

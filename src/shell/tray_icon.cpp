@@ -1,5 +1,6 @@
 #include "shell/tray_icon.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -9,8 +10,11 @@ namespace qg::shell {
 
 namespace {
 
-// A "Q" badge drawn here, so that no picture file is needed.
+// The program's picture when it has one (its windows' icon); otherwise a "Q" badge drawn here.
 QIcon trayPicture() {
+    if (const QIcon program = QGuiApplication::windowIcon(); !program.isNull()) {
+        return program;
+    }
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);

@@ -9,7 +9,7 @@ class QSystemTrayIcon;
 
 namespace qg::shell {
 
-// The program's 16 x 16 picture in the notification area, with the window's title of start-up as its tip.
+// The program's picture in the notification area, with the window's title of start-up as its tip.
 // It appears once the first page is on its way (drawing it and asking the desktop for a tray would hold the
 // first page up) and goes in the shutdown before the favorites file is compacted. No tray events are
 // handled.
