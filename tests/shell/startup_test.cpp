@@ -4,11 +4,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QNetworkCookie>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -17,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <algorithm>
 
 #include "common/gbk_text.h"
 #include "platform/app_paths.h"
@@ -251,6 +255,53 @@ TEST_F(StartUpTest, TheFavoritesPaneShownBeforeTheFirstPageIsInOpensTheStore) {
     ASSERT_NE(favoritesSession->pane(), nullptr);
     EXPECT_TRUE(waitFor([&] { return favoritesSession->pane()->isVisible(); }));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The notification-area icon shows the program's picture, once its windows have one.
+TEST_F(StartUpTest, TheTrayIconShowsTheProgramsPicture) {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::darkGreen);
+    const QIcon program(picture);
+    QGuiApplication::setWindowIcon(program);
+    openWindow();
+    QGuiApplication::setWindowIcon(QIcon());
+    auto* tray = window->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(tray->icon().cacheKey(), program.cacheKey());
+}
+
+// The toolbar's pictures wait for the first page's title, but not for ever: a first page that never answers
+// gets them all the same, a moment after the window shows.
+TEST_F(StartUpTest, TheToolbarGetsItsPicturesWithTheFirstTitleOrSoonAfter) {
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "a page with a title" : "a page that never answers");
+        if (answers) {
+            servePage("/titled.html", QStringLiteral("有标题的首页"), "<p>first page</p>");
+            setHomePage(url("/titled.html"));
+        } else {
+            qg::testing::HttpReply never;
+            never.hang = true;
+            server.route("/silent.html", never);
+            setHomePage(url("/silent.html"));
+        }
+        window = std::make_unique<MainWindow>(dialogs, session::createBrowserProfile(), defaultOptions());
+        features = std::make_unique<apps::QuillgateFeatures>(*window, favoritesSession.get(), &launchers);
+        window->show();
+        const QList<QToolButton*> buttons =
+            window->findChild<QWidget*>(QStringLiteral("标准按钮工具条"))
+                ->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(buttons.size(), 8);
+        EXPECT_TRUE(waitFor([&] {
+            return std::all_of(buttons.begin(), buttons.end(),
+                               [](const QToolButton* button) { return !button->icon().isNull(); });
+        }));
+        if (answers) {
+            EXPECT_TRUE(waitFor([&] { return browser(0)->title() == QStringLiteral("有标题的首页"); }));
+        }
+        features.reset();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(StartUpTest, AnUnreachableMakersSiteIsSilent) {
