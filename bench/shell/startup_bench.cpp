@@ -4,9 +4,10 @@
 // QWebEngineView and, when installed, Falkon (a browser on the same web engine), all on the same loopback
 // page. The programs take turns in one run, after one warm-up start of each kind; each start ends by closing
 // the window as a user does, so that the next daily start finds what a clean end leaves. The figures are
-// medians of 9 starts (an argument sets another number). A second table gives the processor time each
-// program had used when its title showed, of its main thread and of all its processes: steadier than the
-// times on a busy machine, and it tells work on the program's thread from work in the engine.
+// medians of 9 starts (an argument sets another number), with the median of each round's own ratio to the
+// bare view beside them. A second table gives the processor time each program had used when its title showed,
+// of its main thread and of all its processes: steadier than the times on a busy machine, and it tells work
+// on the program's thread from work in the engine.
 //
 //   bench_shell_startup [runs] [--cookies N] [--daily|--first] [--quillgate PATH] [--before PATH]
 //
@@ -314,7 +315,9 @@ int main(int argc, char* argv[]) {
     }
 
     std::printf(
-        "\nLaunch to the first page's title on the window, median of %d%s:\n\n", runs,
+        "\nLaunch to the first page's title on the window, median of %d%s (rounds: the median of each "
+        "round's own ratio to the bare view):\n\n",
+        runs,
         cookieLines > 0
             ? qPrintable(QStringLiteral(", quillgate's daily folders with %1 cookie lines").arg(cookieLines))
             : "");
@@ -332,8 +335,16 @@ int main(int argc, char* argv[]) {
             const qint64 m = median(times[kind][p]);
             QString cell = thousands(m) + QStringLiteral(" ms");
             if (p != 1) {
-                cell += QStringLiteral(", %1×").arg(static_cast<double>(m) / static_cast<double>(bare), 0,
-                                                    'f', 2);
+                // Each round's own ratio as well: a slow spell of the machine moves both starts of a round.
+                QList<double> ratios;
+                for (qsizetype round = 0; round < times[kind][p].size(); ++round) {
+                    ratios.append(static_cast<double>(times[kind][p][round]) /
+                                  static_cast<double>(times[kind][1][round]));
+                }
+                std::sort(ratios.begin(), ratios.end());
+                cell += QStringLiteral(", %1× (rounds %2×)")
+                            .arg(static_cast<double>(m) / static_cast<double>(bare), 0, 'f', 2)
+                            .arg(ratios.value(ratios.size() / 2), 0, 'f', 2);
             }
             row << cell;
         }
