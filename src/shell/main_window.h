@@ -147,8 +147,8 @@ private:
     // Construction of the design-time controls.
     void buildTopBar(QWidget* client);
     void buildStandardToolbar(QWidget* client);
-    // The toolbar's pictures come once the first page has a title, at the latest a moment after the window
-    // is first shown.
+    // The toolbar's pictures come once the first page has a title, at the latest half a second after the
+    // first tab is made.
     void showToolbarPicturesSoon();
     void showToolbarPictures();
     static constexpr int kToolbarPicturesLatestMs = 500;

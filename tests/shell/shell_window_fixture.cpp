@@ -35,11 +35,15 @@ void ShellWindowTest::TearDown() {
         window->grab().save(shot);
         std::fprintf(stderr, "screenshot of the failed test: %s\n", qPrintable(shot));
     }
+    closeWindow();
+    spin(50);
+}
+
+void ShellWindowTest::closeWindow() {
     features.reset();
     window.reset();
-    // Browsers retired with deleteLater go now, while the server and the temporary home still exist.
+    // Browsers retired with deleteLater go now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    spin(50);
 }
 
 ShellOptions ShellWindowTest::defaultOptions() {
@@ -50,12 +54,22 @@ ShellOptions ShellWindowTest::defaultOptions() {
     return options;
 }
 
-MainWindow& ShellWindowTest::openWindow(ShellOptions options) {
+void ShellWindowTest::makeWindow(ShellOptions options) {
     window = std::make_unique<MainWindow>(dialogs, session::createBrowserProfile(), std::move(options));
     features = std::make_unique<apps::QuillgateFeatures>(*window, favoritesSession.get(), &launchers);
     for (ShellParticipant* participant : participants) {
         window->addParticipant(*participant);
     }
+}
+
+MainWindow& ShellWindowTest::showWindow(ShellOptions options) {
+    makeWindow(std::move(options));
+    window->show();
+    return *window;
+}
+
+MainWindow& ShellWindowTest::openWindow(ShellOptions options) {
+    makeWindow(std::move(options));
     QSignalSpy started(window.get(), &MainWindow::startUpFinished);
     window->show();
     EXPECT_TRUE(started.count() > 0 || started.wait(30000)) << "start-up did not finish";

@@ -47,9 +47,14 @@ protected:
 
     // Hot keys off, a Wednesday clock, short network time limits.
     static ShellOptions defaultOptions();
-    // Creates the window with the program's features (and the test's participants), shows it and waits
-    // until its start-up has finished.
+    // Creates the window with the program's features and the test's participants, not yet shown.
+    void makeWindow(ShellOptions options = defaultOptions());
+    // The same, shown.
+    MainWindow& showWindow(ShellOptions options = defaultOptions());
+    // The same, and waits until its start-up has finished.
     MainWindow& openWindow(ShellOptions options = defaultOptions());
+    // Closes the window and lets go of its browsers while the server and the temporary home still exist.
+    void closeWindow();
     // Opens the window on the page served at path as its home page, loaded and the window active.
     void openAt(const QByteArray& path);
 

@@ -25,7 +25,6 @@
 #include "common/gbk_text.h"
 #include "platform/app_paths.h"
 #include "platform/cookie_jar_file.h"
-#include "session/browser_profile.h"
 #include "shell/drop_down_tool_button.h"
 #include "shell/tab_manager.h"
 #include "shell/update_check.h"
@@ -244,9 +243,7 @@ TEST_F(StartUpTest, TheFavoritesPaneShownBeforeTheFirstPageIsInOpensTheStore) {
     server.route("/slow.html", never);
     setHomePage(url("/slow.html"));
     favoritesSession = std::make_unique<favorites::FavoritesSession>(dialogs);
-    window = std::make_unique<MainWindow>(dialogs, session::createBrowserProfile(), defaultOptions());
-    features = std::make_unique<apps::QuillgateFeatures>(*window, favoritesSession.get(), &launchers);
-    window->show();
+    showWindow();
     EXPECT_FALSE(favoritesSession->store().isOpen());
     EXPECT_EQ(favoritesSession->pane(), nullptr);
 
@@ -284,9 +281,7 @@ TEST_F(StartUpTest, TheToolbarGetsItsPicturesWithTheFirstTitleOrSoonAfter) {
             server.route("/silent.html", never);
             setHomePage(url("/silent.html"));
         }
-        window = std::make_unique<MainWindow>(dialogs, session::createBrowserProfile(), defaultOptions());
-        features = std::make_unique<apps::QuillgateFeatures>(*window, favoritesSession.get(), &launchers);
-        window->show();
+        showWindow();
         const QList<QToolButton*> buttons =
             window->findChild<QWidget*>(QStringLiteral("标准按钮工具条"))
                 ->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
@@ -298,9 +293,7 @@ TEST_F(StartUpTest, TheToolbarGetsItsPicturesWithTheFirstTitleOrSoonAfter) {
         if (answers) {
             EXPECT_TRUE(waitFor([&] { return browser(0)->title() == QStringLiteral("有标题的首页"); }));
         }
-        features.reset();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeWindow();
     }
 }
 
